@@ -17,9 +17,11 @@
 # With --mdl it explores the MDL graph instances' random tester
 # (tests/mdldatacontrol/MDLInstanceEditGenerator.h) the same way, with
 # --module the module graph instances' one
-# (tests/moduledatacontrol/ModuleInstanceEditGenerator.h).
+# (tests/moduledatacontrol/ModuleInstanceEditGenerator.h), with --callers
+# the function callers' one (runFunctionEditSeed in
+# tests/mvxdatacontrol/behavior/InstanceEditGenerator.h).
 #
-# Usage: scripts/explore-instance-edits.sh [--mdl|--module] [seconds] [first-seed] [steps]
+# Usage: scripts/explore-instance-edits.sh [--mdl|--module|--callers] [seconds] [first-seed] [steps]
 #          (defaults: 600 seconds, seed 1000, 200 steps)
 #        scripts/explore-instance-edits.sh --instructions [N] [steps]
 #          (defaults: N 100, 20 steps)
@@ -45,6 +47,10 @@ elif [ "${1:-}" = "--module" ]; then
   program=moduledatacontrol
   explore=MODULE_INSTANCE_EDITS_EXPLORE
   test=ModuleInstanceEditGeneratorTest.Explore
+elif [ "${1:-}" = "--callers" ]; then
+  shift
+  explore=FUNCTION_EDITS_EXPLORE
+  test=InstanceEditGeneratorTest.ExploreCallers
 fi
 binary="$build/tests/$program/test_$program"
 if [ ! -x "$binary" ]; then
@@ -60,7 +66,7 @@ number() {
   done
 }
 
-if [ "${1:-}" = "--instructions" ] && [ "$program" != mvxdatacontrol ]; then
+if [ "${1:-}" = "--instructions" ] && [ "$test" != InstanceEditGeneratorTest.Explore ]; then
   echo "--instructions counts the compositing instances' steps only" >&2
   exit 2
 fi

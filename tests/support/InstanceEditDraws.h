@@ -88,6 +88,10 @@ struct Draws
     /// that was cancelled after its delivery (drawn apart from `random`, and
     /// with its draws put back, so that the seeds' steps stay as they were).
     bool undoneAfterCancelled = false;
+    /// Whether the change a tester's check looks at is the undo of a step
+    /// taken several steps back (which brings back the data of before it,
+    /// writing nothing of its own).
+    bool undone = false;
 };
 
 /// The items of a list, to draw one of.
@@ -507,6 +511,9 @@ struct History
                 done.clear();
             return;
         }
+        // A command that stands is filed even when the text shows no
+        // change: a move of two items that read alike is one, and taking
+        // back the steps around it without it would misplace them.
         done.push_back({command, operation, before, after, draws, names});
         if (done.size() > kDepth)
             done.erase(done.begin());
@@ -561,7 +568,9 @@ std::string takeBackSeveral(World& world, Services& services, History& history, 
         if (dataText() != expected)
             return what + " left the data otherwise than " + (redo ? "the edit made it" : "before it") + ":\n"
                 + dataText() + "against\n" + expected;
+        world.undone = !redo;
         const std::string broken = checked(done.operation);
+        world.undone = false;
         return broken.empty() ? broken : what + ": " + broken;
     };
     for (std::size_t at = history.done.size(); at-- > first;) {

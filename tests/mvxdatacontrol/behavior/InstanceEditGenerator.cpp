@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "data/AttachedListener.h"
@@ -129,6 +130,13 @@ struct World : InstanceEditDraws::Draws
     /// back (after the edit or its delivery, after its undo): what the
     /// controllers show then counts in the bound of the step's work.
     std::function<void()> betweenParts;
+    /// What the callers' check of their links knew of the called function
+    /// at its last run: the function, its inputs with the identifiers they
+    /// bore, and the identifiers the callers' links may name though no
+    /// input bears them (see `linksLeftBroken`).
+    Ptv::Data::DataPointerBox<Function> checkedFunction;
+    std::vector<std::pair<Ptv::Data::DataPointerBox<ParamInput>, std::string>> checkedInputs;
+    std::set<std::string> linksMayStay;
 };
 
 GraphOutput* newOutput(World& world)
@@ -962,11 +970,85 @@ std::string callersText(World& world)
     return text.str();
 }
 
+/// Whether a link's identifier is one the tester gives links at no input
+/// ("c" and a number).
+bool namesNoInput(const std::string& identifier)
+{
+    return identifier.size() > 1 && identifier[0] == 'c'
+        && std::all_of(identifier.begin() + 1, identifier.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// What the synchronisation promises of the callers' links: an input the
+/// called function loses in an edit takes the links at the identifier it
+/// bears with it, while a rename leaves the links at the name it had (they
+/// no longer reach an input). So a link at an identifier no input of the
+/// function bears names one a rename left behind, or one the links had
+/// when the function came (a function arriving or brought back keeps what
+/// the callers' links name); the check files both kinds, as it sees the
+/// data from one run to the next, and takes off those of the inputs lost
+/// in an edit. An undo writes no correction of its own (it brings back
+/// what the data was), so after one it files and takes nothing off.
+std::string linksLeftBroken(World& world)
+{
+    Function* fb = world.fb();
+    const bool followed = fb && fb->isAttachedToRoot();
+    std::set<std::string> borne;
+    if (followed) {
+        for (const ParamInput* input : fb->paramInputs.items())
+            borne.insert(input->identifier.value());
+    }
+    std::set<std::string> linked;
+    for (const FuncNode* caller : world.callers()) {
+        for (const Connection* link : caller->connections.items()) {
+            if (!borne.count(link->identifier.value()) && !namesNoInput(link->identifier.value()))
+                linked.insert(link->identifier.value());
+        }
+    }
+    std::string broken;
+    if (followed && world.checkedFunction.get() == fb && !world.undone) {
+        std::set<std::string> lost;
+        for (const auto& [box, before] : world.checkedInputs) {
+            const ParamInput* input = box.get();
+            if (!input)
+                continue;
+            const bool stands = fb->paramInputs.indexOf(input) >= 0;
+            // Renamed, the links stay at the name it had.
+            if (input->identifier.value() != before)
+                world.linksMayStay.insert(before);
+            if (!stands)
+                lost.insert(input->identifier.value());
+        }
+        for (const std::string& identifier : lost)
+            world.linksMayStay.erase(identifier);
+        for (const std::string& identifier : linked) {
+            if (!world.linksMayStay.count(identifier))
+                broken += "a caller keeps links at " + identifier
+                    + ", which no input of the function bears and no rename left behind\n";
+        }
+    } else if (followed && world.checkedFunction.get() == fb) {
+        for (const auto& [box, before] : world.checkedInputs)
+            world.linksMayStay.insert(before);
+    } else {
+        // The function came (or another took its name): what the links
+        // name then stays.
+        world.linksMayStay = linked;
+    }
+    world.linksMayStay.insert(linked.begin(), linked.end());
+    world.checkedFunction.reset(followed ? fb : nullptr);
+    world.checkedInputs.clear();
+    if (followed) {
+        for (ParamInput* input : fb->paramInputs.items())
+            world.checkedInputs.emplace_back(Ptv::Data::DataPointerBox<ParamInput>(input), input->identifier.value());
+    }
+    return broken;
+}
+
 /// What the synchronisation of each caller promises, and its controller
 /// against one built afresh on the data (which stays).
 std::string callersBroken(World& world)
 {
     std::ostringstream broken;
+    broken << linksLeftBroken(world);
     for (FuncNode* caller : world.callers()) {
         const std::string at = "caller " + std::to_string(caller->uid.value()) + ": ";
         Behavior::SyncFunctionInstance* sync = world.services.functionInstances->behaviourOf(caller);

@@ -114,12 +114,17 @@ TEST(InstanceEditGeneratorTest, Steps)
 // of edits had put it, and (at step 16) a function renamed away from the
 // name that the synchronisation kept following; seed 208 (at step 6) a
 // rename undone with a listener's rename, followed in place by a node whose
-// inputs of one identifier shared a connector, which lost one.
+// inputs of one identifier shared a connector, which lost one; seeds
+// 7400054 (at step 9) and 7400033 (at step 33) an input removed after an
+// undo had brought back the name it bore before a rename, whose links at
+// that name the callers kept; seed 8103794 (at step 33) two inputs that
+// read alike moved, a step the history of edits left out, so that taking
+// back the steps around it misplaced them.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheCallersAsAFreshBuild)
 {
     InstanceEditDraws::takeBackKindsMet().clear();
-    TestSupport::expectSeedsHold(callerSeed,
-                                 {{1, 80}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 80}, {208, 7}});
+    TestSupport::expectSeedsHold(callerSeed, {{1, 80}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 80}, {208, 7},
+                                              {7400054, 10}, {7400033, 34}, {8103794, 34}});
     // Taking several steps back, of every kind.
     EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
 }
