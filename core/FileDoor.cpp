@@ -1304,6 +1304,11 @@ bool plainNameIn(const Folder& folder, const std::string& shown, const std::stri
 
 bool addName(const std::string& file, const std::string& name, std::string& reason)
 {
+    // What killed saves left in the folder goes first, as before a save
+    // into it: the copy this falls back on is one, and a killed copy's
+    // temporary would otherwise stay while later names are links.
+    const std::size_t slash = name.rfind('/');
+    OutputFile::removeStaleTemporaries(slash == std::string::npos ? std::string(".") : name.substr(0, slash + 1));
     return addNameAt(AT_FDCWD, file, AT_FDCWD, name, name, reason,
                      [&] { return copyFile(file, name, Existing::Keep, reason); });
 }
@@ -1314,6 +1319,7 @@ bool addName(const Folder& folder, const std::string& shown, const std::string& 
     if (!plainNameIn(folder, shown, file, reason) || !plainNameIn(folder, shown, name, reason))
         return false;
     const int at = folder.descriptor();
+    SaveTemporaries::sweepFolder(at);
     return addNameAt(at, file, at, name, shown + "/" + name, reason, [&] {
         InputFile in;
         return in.openIn(at, file, shown + "/" + file, reason) && copyOpenedBelowAt(in, at, shown, name, Existing::Keep, reason, {});

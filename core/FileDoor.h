@@ -340,7 +340,8 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
 
 /// Gives the file's present contents a second name where nothing is: a hard
 /// link where the file system has them (no space needed, so it works on a
-/// full disk), else a copy with `Existing::Keep`.
+/// full disk), else a copy with `Existing::Keep`. What killed saves left
+/// in the name's folder goes first, as before a save into it.
 bool addName(const std::string& file, const std::string& name, std::string& reason);
 
 /// Renames a regular file (the entry itself: a link, a FIFO or a device is

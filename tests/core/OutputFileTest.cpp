@@ -570,6 +570,26 @@ TEST_P(OutputFileTest, ASweepRemovesOnlyTheDoorsOwnFilesOfEndedProcesses)
     }
 }
 
+// A second name is a link where it can be, so no save runs in its folder:
+// what killed saves left there (a killed copy, the road it falls back on)
+// goes all the same, by either form of the call.
+TEST_P(OutputFileTest, ASecondNameTakesWhatKilledSavesLeftInItsFolder)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
+    const std::string left = "in/.u.txt.kestrune-save-" + std::to_string(endedProcess()) + "-abc123.tmp";
+    put("in/t.txt", "ours");
+    put(left, "left by a killed copy");
+    std::string reason;
+    ASSERT_TRUE(Ptv::Core::FileDoor::addName(path("in/t.txt"), path("in/u.txt"), reason)) << reason;
+    EXPECT_FALSE(QFileInfo::exists(qpath(left))) << "a name given by its path";
+    put(left, "left by a killed copy");
+    Ptv::Core::FileDoor::Folder folder;
+    ASSERT_TRUE(folder.open(path("in"), reason)) << reason;
+    ASSERT_TRUE(Ptv::Core::FileDoor::addName(folder, path("in"), "t.txt", "v.txt", reason)) << reason;
+    EXPECT_FALSE(QFileInfo::exists(qpath(left))) << "a name given in a held folder";
+    EXPECT_EQ(bytesOf("in/v.txt"), "ours");
+}
+
 // A process number is given again once its process ended: the door's files
 // a killed process left are taken away by the next save although a process
 // of that number runs now (one begun after them: a program restarted as its
