@@ -1280,10 +1280,12 @@ protected:
 
     /// The calls (their names, in turn) a plain run of the operation
     /// makes below the folder; the run's outcome in `plain`.
-    std::vector<std::string> plainSteps(const std::vector<std::string>& arguments, const fs::path& folder, Outcome& plain)
+    std::vector<std::string> plainSteps(const std::vector<std::string>& arguments, const fs::path& folder, Outcome& plain,
+                                        const char* program = nullptr)
     {
         const fs::path stepsFile = m_base / "plain-steps";
-        plain = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folder.string()}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}});
+        plain = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folder.string()}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}},
+                    program);
         std::vector<std::string> names;
         std::ifstream in(stepsFile);
         for (std::string line; std::getline(in, line);)
@@ -1293,12 +1295,15 @@ protected:
 
     /// The operation run with its call `step` below the folder failing
     /// with the error.
-    Outcome runFailingAt(const std::vector<std::string>& arguments, const fs::path& folder, std::size_t step, int error)
+    Outcome runFailingAt(const std::vector<std::string>& arguments, const fs::path& folder, std::size_t step, int error,
+                         const char* program = nullptr)
     {
-        return run(arguments, {{"KESTRUNE_FAULT_FOLDER", folder.string()},
-                               {"KESTRUNE_FAULT_AT", std::to_string(step)},
-                               {"KESTRUNE_FAULT_STRIKE", "fail"},
-                               {"KESTRUNE_FAULT_ERRNO", std::to_string(error)}});
+        return run(arguments,
+                   {{"KESTRUNE_FAULT_FOLDER", folder.string()},
+                    {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                    {"KESTRUNE_FAULT_STRIKE", "fail"},
+                    {"KESTRUNE_FAULT_ERRNO", std::to_string(error)}},
+                   program);
     }
 
     /// Runs the operation with the shim preloaded.
@@ -2912,4 +2917,67 @@ TEST_F(DoorFaultHarness, AFailedMoveTakesBackOnlyTheFoldersItMade)
             EXPECT_TRUE(stands && standing.st_ino == rivalFolder.st_ino) << "the rival's folder was removed: " << outcome.output;
         }
     }
+}
+
+// The copies into the resources folder of packages without a file go when
+// the process ends, whatever call of theirs failed: one that failed once it
+// stood at its name (its folder's flush failing, then the door's taking it
+// back) as one that succeeded, and the earlier copy a failing copy over it
+// left standing.
+TEST_F(DoorFaultHarness, TemporaryResourceCopiesGoAtTheEndWhateverFailed)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "resource-copies";
+    const auto setup = [&] {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::create_directories(root / "run");
+        writeAll(root / "leaf.png", "leaf");
+    };
+    setup();
+    // A copy under a new name, then one over it.
+    const std::vector<std::string> arguments{"resource-copy", (root / "run").string(), (root / "leaf.png").string(), "keep",
+                                             "replace"};
+    Outcome plain;
+    const std::vector<std::string> names = plainSteps(arguments, root, plain, KESTRUNE_EXPORT_FAULT_RUN);
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    // Each copy ends with the flush of its folder; the process's end
+    // removes them after.
+    std::vector<std::size_t> flushes;
+    for (std::size_t step = 1; step <= names.size(); ++step)
+        if (names[step - 1] == "fsync")
+            flushes.push_back(step);
+    ASSERT_EQ(flushes.size(), 2u) << "the copies did not flush their folder once each";
+    const auto expectNothingLeft = [&](const Outcome& outcome, const std::string& when) {
+        std::map<std::string, std::string> left = snapshot(root / "run");
+        left.erase("resources");
+        EXPECT_EQ(left, (std::map<std::string, std::string>{}))
+            << when << ": a copy stayed once the process ended; it answered " << outcome.output;
+    };
+    for (std::size_t at = 1; at <= flushes.back(); ++at) {
+        setup();
+        expectNothingLeft(runFailingAt(arguments, root, at, EIO, KESTRUNE_EXPORT_FAULT_RUN),
+                          "call " + std::to_string(at) + " (" + names[at - 1] + ") failing");
+    }
+    // The second strike at each of the first calls after the flush of the
+    // copy under a new name: one of them is the door's taking it back.
+    // (The copy over another takes back by putting the other back.)
+    const std::size_t at = flushes.front();
+    std::size_t stood = 0;
+    for (std::size_t then = at + 1; then <= at + 4; ++then) {
+        setup();
+        const Outcome outcome = run(arguments,
+                                    {{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                     {"KESTRUNE_FAULT_AT", std::to_string(at)},
+                                     {"KESTRUNE_FAULT_STRIKE", "fail"},
+                                     {"KESTRUNE_FAULT_THEN", "fail"},
+                                     {"KESTRUNE_FAULT_THEN_AT", std::to_string(then)}},
+                                    KESTRUNE_EXPORT_FAULT_RUN);
+        if (outcome.output.find("the new file stands at") == std::string::npos)
+            continue;
+        ++stood;
+        expectNothingLeft(outcome, "the flush at call " + std::to_string(at) + " failing, then call " + std::to_string(then));
+    }
+    EXPECT_GT(stood, 0u) << "no second strike after the flush at call " << at << " left the copy standing";
 }
