@@ -260,6 +260,10 @@ struct DefaultSettings::Impl
     /// writes in place of the settings file (none for a store that is no
     /// file): QSettings never writes the user's file itself.
     std::unique_ptr<QTemporaryDir> work;
+    /// That folder, held from its making: it goes through the door's
+    /// removal (never Qt's, which follows a link put at its name), emptied
+    /// whatever stands at its name by then.
+    FileDoor::Folder workFolder;
     /// Declared after `work`: QSettings' own last write, at its end, goes
     /// to the working copy before the folder goes.
     std::unique_ptr<CheckedQSettings> settings;
@@ -324,6 +328,9 @@ void DefaultSettings::Impl::open(const QString& file, QSettings::Format format, 
                                                .filePath(QLatin1String(WorkFolderPrefix)
                                                          + QString::number(::getpid()) + QStringLiteral("-XXXXXX")));
     if (work->isValid()) {
+        work->setAutoRemove(false);
+        std::string ignored;
+        workFolder.open(FileDoorQt::encodedPath(work->path()), ignored);
         QMutexLocker locked(&WorkingCopies::instance().lock);
         WorkingCopies::instance().files.insert(workingPath(), target);
     }
@@ -343,8 +350,15 @@ DefaultSettings::Impl::~Impl()
     // QSettings' last write goes to the working copy, then the copy goes.
     settings.reset();
     if (work && work->isValid()) {
-        QMutexLocker locked(&WorkingCopies::instance().lock);
-        WorkingCopies::instance().files.remove(workingPath());
+        {
+            QMutexLocker locked(&WorkingCopies::instance().lock);
+            WorkingCopies::instance().files.remove(workingPath());
+        }
+        // A folder that could not be held stays for the sweep of ended
+        // working folders (see removeEndedWorkFolders).
+        std::string reason;
+        if (workFolder.isOpen() && !FileTree::remove(workFolder, FileDoorQt::encodedPath(work->path()), reason))
+            Log::error(QStringLiteral("DefaultSettings"), FileDoorQt::decodedPath(reason));
     }
 }
 
