@@ -259,7 +259,7 @@ struct DefaultSettings::Impl
     /// The private folder of the working copy that QSettings reads and
     /// writes in place of the settings file (none for a store that is no
     /// file): QSettings never writes the user's file itself.
-    std::unique_ptr<QTemporaryDir> work;
+    std::unique_ptr<QTemporaryDir> work; // file door: settings-working-folder
     /// That folder, held from its making: it goes through the door's
     /// removal (never Qt's, which follows a link put at its name), emptied
     /// whatever stands at its name by then.
@@ -324,7 +324,7 @@ void DefaultSettings::Impl::open(const QString& file, QSettings::Format format, 
 {
     target = QFileInfo(file).absoluteFilePath();
     removeEndedWorkFolders(QDir::tempPath());
-    work = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath())
+    work = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()) // file door: settings-working-folder
                                                .filePath(QLatin1String(WorkFolderPrefix)
                                                          + QString::number(::getpid()) + QStringLiteral("-XXXXXX")));
     if (work->isValid()) {
@@ -384,7 +384,7 @@ bool DefaultSettings::Impl::setWorkingCopy(const std::string& bytes, bool exists
         // A time of change a second apart from the one QSettings saw.
         const std::int64_t seconds = changedBefore.toSecsSinceEpoch() + 1;
         const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-        if (::utimensat(AT_FDCWD, FileDoorQt::encodedPath(path).c_str(), times, 0) != 0) {
+        if (::utimensat(AT_FDCWD, FileDoorQt::encodedPath(path).c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) { // file door: settings-working-time
             reason = "cannot set the time of change of " + FileDoorQt::encodedPath(path);
             return false;
         }
