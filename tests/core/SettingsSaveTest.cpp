@@ -242,8 +242,9 @@ TEST(SettingsSave, TheFileKeepsItsRulesAndAReadOnlyOneIsLeft)
 }
 
 // The private folder of the working copy goes with the settings through the
-// door's removal: with a link put at its name meanwhile (to a folder of the
-// user's), the link goes and the folder it leads to keeps what it holds.
+// door's removal: with the folder moved away and a link put at its name
+// meanwhile (to a folder of the user's), the folder held is emptied where it
+// lies, and the folder the link leads to keeps what it holds.
 TEST(SettingsSave, TheWorkingFolderGoesWithoutFollowingALinkAtItsName)
 {
     QTemporaryDir dir;
@@ -271,5 +272,6 @@ TEST(SettingsSave, TheWorkingFolderGoesWithoutFollowingALinkAtItsName)
     else
         qunsetenv("TMPDIR");
     EXPECT_TRUE(QFileInfo::exists(victim + QStringLiteral("/kept.txt")));
+    EXPECT_TRUE(QDir(temporary + QStringLiteral("/aside")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_TRUE(TestSupport::readFile(dir.filePath(QStringLiteral("linked.ini"))).contains("value"));
 }
