@@ -1140,15 +1140,15 @@ bool entryIs(int at, const std::string& name, const struct stat& file)
 }
 
 /// Renames `from` (in the folder open at `fromAt`) over `leaf` in the
-/// folder open at `folder`, as `renameOver` says; `resolved` is the
-/// target's path for the look at its permissions, `shownFrom` and `shownTo`
+/// folder open at `folder`, as `renameOver` says (whether the user may
+/// write the target is asked in that folder); `shownFrom` and `shownTo`
 /// the names the reasons show. What is found is looked at, and the rename
 /// replaces only that: over a file it swaps the two in one step and looks
 /// at what came out (another file put at the target after the look goes
 /// back, and the call fails), where nothing was it replaces nothing that
 /// appeared; the file put in place must be the source looked at.
-bool renameOverAt(int fromAt, const std::string& from, int folder, const std::string& leaf, const std::string& resolved,
-                  const std::string& shownFrom, const std::string& shownTo, std::string& reason)
+bool renameOverAt(int fromAt, const std::string& from, int folder, const std::string& leaf, const std::string& shownFrom,
+                  const std::string& shownTo, std::string& reason)
 {
     const auto failed = [&](int error) {
         reason = "cannot move " + FileDoorPaths::quoted(shownFrom) + " to " + FileDoorPaths::quoted(shownTo) + ": "
@@ -1214,7 +1214,7 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
         return false;
     }
     // As a save refuses it: a file made read-only stays so.
-    if (!itself && !FileDoorPaths::mayWrite(resolved, unsigned(status.st_mode))) {
+    if (!itself && !FileDoorPaths::mayWriteIn(folder, leaf, unsigned(status.st_mode))) {
         reason = "cannot write " + FileDoorPaths::quoted(shownTo) + ": it is read-only";
         return false;
     }
@@ -1339,15 +1339,14 @@ bool renameOver(const std::string& from, const std::string& to, std::string& rea
         reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         return false;
     }
-    return renameOverAt(AT_FDCWD, from, folder.get(), leaf, resolved, from, to, reason);
+    return renameOverAt(AT_FDCWD, from, folder.get(), leaf, from, to, reason);
 }
 
 bool renameOver(const Folder& folder, const std::string& shown, const std::string& from, const std::string& to,
                 std::string& reason)
 {
     return plainNameIn(folder, shown, from, reason) && plainNameIn(folder, shown, to, reason)
-           && renameOverAt(folder.descriptor(), from, folder.descriptor(), to, shown + "/" + to, shown + "/" + from,
-                           shown + "/" + to, reason);
+           && renameOverAt(folder.descriptor(), from, folder.descriptor(), to, shown + "/" + from, shown + "/" + to, reason);
 }
 
 bool removeFile(const std::string& path)

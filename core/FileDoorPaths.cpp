@@ -54,6 +54,13 @@ bool mayWrite(const std::string& path, unsigned mode)
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
 }
 
+bool mayWriteIn(int folder, const std::string& name, unsigned mode)
+{
+    if (::geteuid() == 0)
+        return (mode & 0222) != 0;
+    return ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
 std::vector<std::string> partsOf(const std::string& path)
 {
     std::vector<std::string> parts;

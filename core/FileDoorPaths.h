@@ -26,6 +26,9 @@ std::string absolute(const std::string& path);
 /// system lets write any file, so that a file made read-only stays so for
 /// every save and every record appended.
 bool mayWrite(const std::string& path, unsigned mode);
+/// The same for the entry `name` of the folder open at `folder`, asked in
+/// that folder whatever its path names now.
+bool mayWriteIn(int folder, const std::string& name, unsigned mode);
 
 /// The parts of the path between its slashes, without the empty ones (of a
 /// leading, trailing or doubled "/").

@@ -212,6 +212,7 @@ FileLock::FileLock(std::string path, int descriptor, bool removeAtRelease)
     : m_path(std::move(path))
     , m_descriptor(descriptor)
     , m_removeAtRelease(removeAtRelease)
+    , m_owner(::getpid())
 {
 }
 
@@ -272,6 +273,7 @@ std::unique_ptr<FileLock> FileLock::takeAbandoned(int folderDescriptor, const st
 
 FileLock::FileLock(const std::string& lockFilePath, const std::function<void()>& onWait, const std::string& guardedFile)
     : m_path(lockFilePath)
+    , m_owner(::getpid())
 {
     takeAll({this}, {guardedFile}, [&onWait](std::size_t) {
         if (onWait)
@@ -564,7 +566,10 @@ void FileLock::release()
 {
     m_guard.reset();
     if (m_descriptor >= 0) {
-        if (m_removeAtRelease && m_folder)
+        // A process forked while the lock was held shares it with the one
+        // that took it: its copy ends without removing the lock file, which
+        // the taker still holds.
+        if (m_removeAtRelease && m_folder && m_owner == ::getpid())
             removeLockFile();
         ::close(m_descriptor);
         m_descriptor = -1;

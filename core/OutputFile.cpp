@@ -319,6 +319,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
         m_folderInode = other.m_folderInode;
         m_leaf = std::move(other.m_leaf);
         m_temporaryLeaf = std::move(other.m_temporaryLeaf);
+        m_owner = other.m_owner;
         m_closedIdentity = other.m_closedIdentity;
         m_buffer = std::move(other.m_buffer);
         m_bufferStart = other.m_bufferStart;
@@ -532,6 +533,7 @@ bool OutputFile::openHeld(std::shared_ptr<HeldFolder> folder, const std::string&
     m_temporaryLeaf = temporary;
     m_temporary = temporary.empty() ? std::string() : folderPath + temporary;
     m_unnamed = temporary.empty();
+    m_owner = ::getpid();
     m_existing = existing;
     m_targetExisted = existed;
     if (existed) {
@@ -1175,8 +1177,10 @@ void OutputFile::discard()
 {
     // The name goes while the file is still held, so that no sweep finds it
     // free meanwhile; only in the folder the save was begun in, and only
-    // while it names the save's own file.
-    if (!m_temporaryLeaf.empty()) {
+    // while it names the save's own file. A process forked while the save
+    // was under way shares its file and does not own it: its copy leaves
+    // the temporary file to the process that began the save.
+    if (!m_temporaryLeaf.empty() && m_owner == ::getpid()) {
         std::string ignored;
         if (holdFolderAgain(ignored) && isOwnTemporary())
             ::unlinkat(m_folder->descriptor(), m_temporaryLeaf.c_str(), 0);

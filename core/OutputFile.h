@@ -151,7 +151,9 @@ public:
     /// without an exchange of two names, where the file replaced is gone
     /// by then), the reason says that the new file stands at the target.
     bool commit(std::string& reason);
-    /// Abandons the save: the temporary file goes, the target stays.
+    /// Abandons the save: the temporary file goes, the target stays. In a
+    /// process forked while the save was under way, the copy only lets go
+    /// of its descriptors: the temporary file stays the saving process's.
     void discard();
     /// What a commit that put the file in place has to say beside it (the
     /// file it replaced could be neither removed nor put back, and stands
@@ -261,6 +263,9 @@ private:
     /// none, or past the bound of finished files held.
     int m_targetHold = -1;
     FileDoor::BeforePlacing m_beforePlacing;
+    /// The process that began the save: only it takes its temporary file
+    /// away when the save is abandoned.
+    int m_owner = 0;
 };
 
 } // namespace Ptv::Core

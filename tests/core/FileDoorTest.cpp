@@ -747,6 +747,38 @@ TEST_F(FileDoorTest, AnAppendNeverWaitsForALockThatGuardsItsFile)
     EXPECT_EQ(bytesOf("log"), "first\nsecond\n");
 }
 
+// The held folder's rename over a target asks whether the user may write
+// the target in that folder, not at the path it was opened by: a read-only
+// target is refused also once the folder moved away from that path.
+TEST_F(FileDoorTest, AHeldFoldersRenameOverRefusesAReadOnlyTargetWhereverTheFolderMoved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the super-user may act as another user";
+    ASSERT_EQ(::mkdir(path("d").c_str(), 0755), 0);
+    put("d/t", "old");
+    put("d/new", "new");
+    for (const std::string name : {"", "d", "d/t", "d/new"})
+        ASSERT_EQ(::chown(path(name).c_str(), 65534, 65534), 0) << name;
+    ASSERT_EQ(::chmod(path("d/t").c_str(), 0444), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        std::string reason;
+        FileDoor::Folder held;
+        if (!held.open(path("d"), reason) || ::rename(path("d").c_str(), path("moved").c_str()) != 0)
+            ::_exit(3);
+        const bool replaced = FileDoor::renameOver(held, path("d"), "new", "t", reason);
+        ::_exit(!replaced && reason == "cannot write '" + path("d") + "/t': it is read-only" ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(bytesOf("moved/t"), "old");
+    EXPECT_EQ(bytesOf("moved/new"), "new");
+}
+
 // Only a regular file is renamed over a target: a FIFO, a link (which would
 // lead the saves of the name elsewhere) or a folder put in its place is
 // refused, in the held folder's form too, and the target stays.

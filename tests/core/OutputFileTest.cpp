@@ -1166,6 +1166,35 @@ TEST_P(OutputFileTest, PermissionsPositionsAndASourceCutShort)
     EXPECT_EQ(bytesOf("target.bin"), "earlier");
 }
 
+// A process forked while a save is under way shares the save's files but
+// does not own the save: when its copy ends (the child returns through the
+// code that opened it), the save's temporary file stays, and the parent's
+// commit puts the whole new file at the target.
+TEST_P(OutputFileTest, AForkedProcessEndingItsCopyLeavesTheParentsSave)
+{
+    put("fork.txt", "old");
+    for (const bool finished : {false, true}) {
+        SCOPED_TRACE(finished ? "finished before the fork" : "open at the fork");
+        std::string reason;
+        OutputFile out;
+        ASSERT_TRUE(out.open(path("fork.txt"), reason)) << reason;
+        ASSERT_TRUE(out.write(std::string_view("new contents")));
+        if (finished)
+            ASSERT_TRUE(out.finish(reason)) << reason;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            out.discard();
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(out.commit(reason)) << reason;
+        EXPECT_EQ(bytesOf("fork.txt"), QByteArray("new contents"));
+        put("fork.txt", "old");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, OutputFileTest, ::testing::Values(NewFile::Unnamed, NewFile::Named), formName);
 
 // A save whose path is longer than the system takes fails for that reason,

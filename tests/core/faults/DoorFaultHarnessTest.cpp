@@ -2664,6 +2664,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"quoted/1", "words of paths"},
         {"absolute/1", "words of paths"},
         {"mayWrite/2", "a look"},
+        {"mayWriteIn/3", "a look"},
         {"partsOf/1", "words of paths"},
         {"plainPartsOf/2", "words of paths"},
         {"isOtherThanFileAt/2", "a look"},
