@@ -102,7 +102,9 @@ public:
     /// Identifiers joined by ':'.
     static bool IsValidNamespacedIdentifier(const std::string& name);
 
-    size_t GetHash() const { return std::hash<const void*>()(m_node.get()); }
+    /// A hash of the path's text (not of its node's address), so that what
+    /// is filed by paths is laid out alike in every run.
+    size_t GetHash() const;
     struct Hash
     {
         size_t operator()(const SdfPath& path) const { return path.GetHash(); }

@@ -1203,16 +1203,27 @@ std::vector<SdfPath> UsdArcDependencies::reworkSites(const std::vector<SiteKey>&
     return stagePaths;
 }
 
+std::vector<UsdArcDependencies::SiteKey> UsdArcDependencies::defaultPrimSitesOf(const LayerUse& use)
+{
+    std::vector<SiteKey> sites;
+    sites.reserve(use.defaultPrimSites.size());
+    for (const auto& [site, count] : use.defaultPrimSites)
+        sites.push_back(site);
+    // The ranges in the order they were made, each's sites in the order of
+    // their paths: working them over does the same work in every run.
+    std::sort(sites.begin(), sites.end(), [](const SiteKey& a, const SiteKey& b) {
+        return a.range != b.range ? a.range < b.range : a.path < b.path;
+    });
+    return sites;
+}
+
 std::vector<SdfPath> UsdArcDependencies::defaultPrimChanged(const SdfLayer* layer)
 {
     const ChangeScope scope(*this);
     const auto found = m_layers.find(layer);
     if (found == m_layers.end())
         return {};
-    std::vector<SiteKey> sites;
-    for (const auto& [site, count] : found->second.defaultPrimSites)
-        sites.push_back(site);
-    return reworkSites(sites);
+    return reworkSites(defaultPrimSitesOf(found->second));
 }
 
 std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)
@@ -1224,9 +1235,7 @@ std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)
     // The ranges that hold the layer take the new stacks of their roots in
     // place, so that the ranges their arcs reach stay as long as the arcs
     // do (rather than all that lies below them being made again).
-    std::vector<SiteKey> sites;
-    for (const auto& [site, count] : found->second.defaultPrimSites)
-        sites.push_back(site);
+    const std::vector<SiteKey> sites = defaultPrimSitesOf(found->second);
     std::vector<uint64_t> stale;
     for (uint64_t id : found->second.ranges) {
         if (id != m_rootRange)
@@ -1426,6 +1435,10 @@ std::vector<const SdfLayer*> UsdArcDependencies::usedLayers() const
     layers.reserve(m_layers.size());
     for (const auto& [layer, use] : m_layers)
         layers.push_back(layer);
+    // In the order they were made, rather than of their addresses.
+    std::sort(layers.begin(), layers.end(), [](const SdfLayer* a, const SdfLayer* b) {
+        return a->MadeAs() != b->MadeAs() ? a->MadeAs() < b->MadeAs() : std::less<const SdfLayer*>()(a, b);
+    });
     return layers;
 }
 

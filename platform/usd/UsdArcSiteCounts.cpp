@@ -1,5 +1,6 @@
 #include "platform/usd/UsdArcSiteCounts.h"
 
+#include "platform/usd/SdfLayer.h"
 #include "platform/usd/TfToken.h"
 
 #include <algorithm>
@@ -108,7 +109,17 @@ bool ArcSiteCounts::relatesTo(const SdfPath& root, const SdfPath& path, const Sd
 
 bool ArcSiteCounts::before(const ArcSite& a, const ArcSite& b)
 {
-    return a.layer != b.layer ? std::less<const SdfLayer*>()(a.layer, b.layer) : a.path.GetHash() < b.path.GetHash();
+    // By the layers' making and the paths' hashes (a path's text on the
+    // rare tie): the same order in every run, wherever the layers and the
+    // path nodes were allocated.
+    if (a.layer != b.layer) {
+        const uint64_t aMade = a.layer->MadeAs();
+        const uint64_t bMade = b.layer->MadeAs();
+        return aMade != bMade ? aMade < bMade : std::less<const SdfLayer*>()(a.layer, b.layer);
+    }
+    const size_t aHash = a.path.GetHash();
+    const size_t bHash = b.path.GetHash();
+    return aHash != bHash ? aHash < bHash : a.path < b.path;
 }
 
 void ArcSiteCounts::merge(std::vector<ArcSite>& sites)

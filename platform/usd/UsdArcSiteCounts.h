@@ -11,8 +11,9 @@
 
 namespace Ptv::Usd::Detail {
 
-/// Sites, each with a count, in one vector in the order of their layers
-/// and of their paths' identities: a site is found by a binary search,
+/// Sites, each with a count, in one vector in the order their layers were
+/// made and of their paths' hashes (alike in every run): a site is found
+/// by a binary search,
 /// those of a layer lie side by side, and many are counted in at once by
 /// one merge.
 class ArcSiteCounts
