@@ -1,6 +1,6 @@
 #include "platform/usd/UsdArcDependencies.h"
 
-#include "platform/usd/UsdArcSiteCounts.h"
+#include "platform/usd/UsdArcOrigins.h"
 #include "platform/usd/UsdArcStackLists.h"
 #include "platform/usd/UsdCompositionWork.h"
 
@@ -72,8 +72,9 @@ struct UsdArcDependencies::Range
     /// The sites the chains of arcs that reach it went through, at the
     /// depth of `sourceRoot`, each counted once per chain through a parent
     /// site that went through it (a diamond's ranges count the chains of
-    /// each side); none for the root range.
-    ArcSiteCounts origins;
+    /// each side); none for the root range. Shared with the range of its
+    /// first parent site while nothing else changes them.
+    ArcOrigins origins;
     /// While it has sites: the sites that came into and went out of the
     /// origins since its arcs were last brought up to date.
     std::vector<ArcSite> gained;
@@ -322,18 +323,19 @@ void UsdArcDependencies::unlink(const SiteKey& site, uint64_t id)
 void UsdArcDependencies::countChain(Range& reached, const Range& parent, const SdfPath& sitePath, bool in)
 {
     const ArcSite own{parent.stack->root(), sitePath};
-    // A range without sites has no arcs that the sites change: they are
-    // counted in at once (those of a chain through the parent's root in
-    // their order).
-    countCompositionWork(parent.origins.size() + 1);
-    if (in && reached.sites.empty() && sitePath == parent.sourceRoot) {
-        reached.origins.countIn(own, parent.origins);
+    // The first chain to reach a range takes the parent's origins as they
+    // are, shared (a range without sites has no arcs that they change), so
+    // that a link costs the same at every depth.
+    if (in && reached.sites.empty() && reached.origins.empty()) {
+        countCompositionWork();
+        reached.origins.share(own, parent.origins, parent.sourceRoot, sitePath);
         return;
     }
-    std::vector<ArcSite> sites;
-    sites.reserve(parent.origins.size() + 1);
-    sites.push_back(own);
-    parent.origins.forEach([&](const ArcSite& origin) { sites.push_back(movedTo(origin, parent.sourceRoot, sitePath)); });
+    countCompositionWork(parent.origins.size() + 1);
+    std::vector<ArcSite> sites{own};
+    for (const ArcSite& origin : parent.origins.sites())
+        sites.push_back(movedTo(origin, parent.sourceRoot, sitePath));
+    // A range without sites counts them in at once.
     if (in && reached.sites.empty()) {
         reached.origins.countIn(std::move(sites));
         return;

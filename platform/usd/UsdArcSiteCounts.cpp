@@ -38,19 +38,6 @@ void ArcSiteCounts::countIn(std::vector<ArcSite> sites)
     merge(sites);
 }
 
-void ArcSiteCounts::countIn(const ArcSite& site, const ArcSiteCounts& other)
-{
-    std::vector<ArcSite> sites;
-    sites.reserve(other.m_entries.size() + 1);
-    const auto at = other.find(site);
-    for (auto entry = other.m_entries.begin(); entry != at; ++entry)
-        sites.push_back(entry->site);
-    sites.push_back(site);
-    for (auto entry = at; entry != other.m_entries.end(); ++entry)
-        sites.push_back(entry->site);
-    merge(sites);
-}
-
 bool ArcSiteCounts::holdsBelow(const SdfLayer* layer, const SdfPath& path) const
 {
     for (auto at = find(ArcSite{layer, SdfPath()}); at != m_entries.end() && at->site.layer == layer; ++at) {
@@ -60,17 +47,10 @@ bool ArcSiteCounts::holdsBelow(const SdfLayer* layer, const SdfPath& path) const
     return false;
 }
 
-bool ArcSiteCounts::relatesTo(const SdfPath& root, const SdfPath& path, const SdfLayer* layer,
-                              const SdfPath& target) const
+bool ArcSiteCounts::relatesTo(const std::vector<TfToken>& below, const SdfLayer* layer, const SdfPath& target) const
 {
     if (empty())
         return false;
-    // A site moved down is the site's path followed by the names from the
-    // root to the path.
-    std::vector<TfToken> below;
-    for (SdfPath at = path; at != root && !at.IsEmpty(); at = at.GetParentPath())
-        below.push_back(at.GetNameToken());
-    std::reverse(below.begin(), below.end());
     // The target's ancestors, the absolute root first and the target last.
     std::vector<SdfPath> ancestors;
     for (SdfPath at = target; !at.IsEmpty(); at = at.GetParentPath()) {

@@ -4,6 +4,7 @@
 // through, each counted (library internal).
 
 #include "platform/usd/SdfPath.h"
+#include "platform/usd/TfToken.h"
 #include "platform/usd/UsdArcDependencies.h"
 
 #include <cstddef>
@@ -25,9 +26,6 @@ public:
     bool count(const ArcSite& site, bool in);
     /// Counts the sites in, at once.
     void countIn(std::vector<ArcSite> sites);
-    /// Counts in, at once, the site and the sites held by `other` (each
-    /// once).
-    void countIn(const ArcSite& site, const ArcSiteCounts& other);
     template <class Visit>
     void forEach(Visit visit) const
     {
@@ -37,11 +35,11 @@ public:
     size_t size() const { return m_entries.size(); }
     /// Whether a site of the layer lies at or below the path.
     bool holdsBelow(const SdfLayer* layer, const SdfPath& path) const;
-    /// Whether one of the sites, given at the depth of `root` and moved down
-    /// to `path` (at or below `root`), lies at, above or below the target
-    /// in the layer's stack: a look at the target's ancestors and at the
-    /// sites below it, not a walk over the sites.
-    bool relatesTo(const SdfPath& root, const SdfPath& path, const SdfLayer* layer, const SdfPath& target) const;
+    /// Whether one of the sites, followed by the names (moved down), lies
+    /// at, above or below the target in the layer's stack: a look at the
+    /// target's ancestors and at the sites below it, not a walk over the
+    /// sites.
+    bool relatesTo(const std::vector<TfToken>& below, const SdfLayer* layer, const SdfPath& target) const;
 
 private:
     struct Entry
