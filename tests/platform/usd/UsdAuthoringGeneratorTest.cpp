@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -90,9 +91,12 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 // composed.
 TEST(UsdAuthoringGeneratorTest, ASeedDoesTheSameWorkWhateverWasAllocatedBefore)
 {
-    for (const unsigned seed : {7u, 8u}) {
+    // Seed 1901163 clears, at step 306, a default prim that sites of many
+    // ranges name, which the bookkeeping worked over in an order that
+    // followed the addresses of their paths.
+    for (const unsigned seed : {1901163u}) {
         SCOPED_TRACE(seed);
-        const UsdTest::AuthoringRun first = UsdTest::runAuthoringSeed(seed, 150);
+        const UsdTest::AuthoringRun first = UsdTest::runAuthoringSeed(seed, 307);
         ASSERT_TRUE(first.failure.empty()) << first.failure;
         std::vector<std::unique_ptr<char[]>> garbage;
         std::vector<Ptv::Usd::SdfPath> paths;
@@ -113,7 +117,14 @@ TEST(UsdAuthoringGeneratorTest, ASeedDoesTheSameWorkWhateverWasAllocatedBefore)
         other->GetPrimAtPath(Ptv::Usd::SdfPath("/Other0"))
             .GetReferences()
             .AddReference(layers.back()->GetIdentifier(), Ptv::Usd::SdfPath("/Other1"));
-        const UsdTest::AuthoringRun second = UsdTest::runAuthoringSeed(seed, 150);
+        // Blocks of the sizes of path nodes and tokens, freed in a shuffled
+        // order: what the second run allocates lands in that order.
+        std::vector<std::unique_ptr<char[]>> shuffled;
+        for (size_t i = 0; i < 40000; ++i)
+            shuffled.push_back(std::make_unique<char[]>(24 + (i % 12) * 8));
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
+        shuffled.clear();
+        const UsdTest::AuthoringRun second = UsdTest::runAuthoringSeed(seed, 307);
         ASSERT_TRUE(second.failure.empty()) << second.failure;
         EXPECT_EQ(first.stepWork, second.stepWork);
         EXPECT_EQ(first.stepNodes, second.stepNodes);
