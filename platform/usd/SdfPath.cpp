@@ -8,7 +8,7 @@
 
 namespace Ptv::Usd {
 
-struct SdfPath::Node : Detail::InternedCount
+struct SdfPath::Node : Detail::PathNodeHead
 {
     enum Kind
     {
@@ -29,10 +29,6 @@ struct SdfPath::Node : Detail::InternedCount
     bool absolute = false;
     size_t elementCount = 0;
     TfToken name;
-    /// Made of the parent's hash, the kind and the name's text: what is
-    /// filed by paths is laid out alike in every run, wherever the nodes
-    /// were allocated.
-    size_t hash = 0;
     /// The text, made when first asked for.
     mutable std::atomic<const std::string*> text{nullptr};
 
@@ -302,12 +298,6 @@ SdfPath::SdfPath(const Node* node, Adopt)
 const SdfPath::Node* SdfPath::node() const
 {
     return static_cast<const Node*>(m_node.get());
-}
-
-size_t SdfPath::GetHash() const
-{
-    const Node* held = node();
-    return held ? held->hash : 0;
 }
 
 SdfPath::SdfPath(const std::string& text)

@@ -332,6 +332,10 @@ void UsdArcDependencies::countChain(Range& reached, const Range& parent, const S
         return;
     }
     countCompositionWork(parent.origins.size() + 1);
+    if (in && reached.sites.empty() && sitePath == parent.sourceRoot) {
+        reached.origins.countIn(own, parent.origins);
+        return;
+    }
     std::vector<ArcSite> sites{own};
     for (const ArcSite& origin : parent.origins.sites())
         sites.push_back(movedTo(origin, parent.sourceRoot, sitePath));

@@ -1,10 +1,8 @@
 #include "platform/usd/UsdArcOrigins.h"
 
-#include "platform/usd/SdfLayer.h"
 #include "platform/usd/UsdCompositionWork.h"
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace Ptv::Usd::Detail {
@@ -98,14 +96,7 @@ void prepend(std::vector<TfToken>& names, const std::vector<TfToken>& above)
 /// Sorts the sites and keeps each once, in an order alike in every run.
 void sortDistinct(std::vector<ArcSite>& sites)
 {
-    std::sort(sites.begin(), sites.end(), [](const ArcSite& a, const ArcSite& b) {
-        if (a.layer != b.layer) {
-            const uint64_t aMade = a.layer->MadeAs();
-            const uint64_t bMade = b.layer->MadeAs();
-            return aMade != bMade ? aMade < bMade : std::less<const SdfLayer*>()(a.layer, b.layer);
-        }
-        return a.path < b.path;
-    });
+    std::sort(sites.begin(), sites.end(), ArcSiteCounts::before);
     sites.erase(std::unique(sites.begin(), sites.end()), sites.end());
 }
 
@@ -177,6 +168,12 @@ void ArcOrigins::own()
         // once, as a copy would have counted them in when the chain came.
         countCompositionWork(m_link->size);
         const std::shared_ptr<const Link> link = std::exchange(m_link, nullptr);
+        m_counts = std::make_shared<ArcSiteCounts>();
+        // Sites not moved keep their order: one merge.
+        if (!link->up && link->moved.empty()) {
+            m_counts->countIn(link->site, link->counts ? *link->counts : ArcSiteCounts());
+            return;
+        }
         std::vector<ArcSite> sites;
         if (link->up) {
             ArcOrigins above;
@@ -188,7 +185,6 @@ void ArcOrigins::own()
         for (ArcSite& site : sites)
             site = moved(site, link->moved);
         sites.push_back(link->site);
-        m_counts = std::make_shared<ArcSiteCounts>();
         m_counts->countIn(std::move(sites));
         return;
     }
@@ -211,6 +207,19 @@ void ArcOrigins::countIn(std::vector<ArcSite> sites)
 {
     own();
     m_counts->countIn(std::move(sites));
+}
+
+void ArcOrigins::countIn(const ArcSite& site, const ArcOrigins& other)
+{
+    if (other.m_link) {
+        std::vector<ArcSite> sites = other.sites();
+        sites.push_back(site);
+        countIn(std::move(sites));
+        return;
+    }
+    own();
+    // The other's set is in order: one merge.
+    m_counts->countIn(site, other.m_counts ? *other.m_counts : ArcSiteCounts());
 }
 
 void ArcOrigins::share(const ArcSite& site, const ArcOrigins& other, const SdfPath& root, const SdfPath& path)

@@ -33,6 +33,9 @@ public:
     bool count(const ArcSite& site, bool in);
     /// Counts the sites in, at once.
     void countIn(std::vector<ArcSite> sites);
+    /// Counts in, at once, the site and the other's sites (each once, not
+    /// moved).
+    void countIn(const ArcSite& site, const ArcOrigins& other);
     /// Becomes (it is empty) the site and the other's sites, moved down from
     /// `root` to `path` (the site's path, at or below `root`), shared.
     void share(const ArcSite& site, const ArcOrigins& other, const SdfPath& root, const SdfPath& path);

@@ -38,6 +38,19 @@ void ArcSiteCounts::countIn(std::vector<ArcSite> sites)
     merge(sites);
 }
 
+void ArcSiteCounts::countIn(const ArcSite& site, const ArcSiteCounts& other)
+{
+    std::vector<ArcSite> sites;
+    sites.reserve(other.m_entries.size() + 1);
+    const auto at = other.find(site);
+    for (auto entry = other.m_entries.begin(); entry != at; ++entry)
+        sites.push_back(entry->site);
+    sites.push_back(site);
+    for (auto entry = at; entry != other.m_entries.end(); ++entry)
+        sites.push_back(entry->site);
+    merge(sites);
+}
+
 bool ArcSiteCounts::holdsBelow(const SdfLayer* layer, const SdfPath& path) const
 {
     for (auto at = find(ArcSite{layer, SdfPath()}); at != m_entries.end() && at->site.layer == layer; ++at) {

@@ -26,6 +26,11 @@ public:
     bool count(const ArcSite& site, bool in);
     /// Counts the sites in, at once.
     void countIn(std::vector<ArcSite> sites);
+    /// Counts in, at once, the site and the sites held by `other` (each
+    /// once).
+    void countIn(const ArcSite& site, const ArcSiteCounts& other);
+    /// The order of the sites held.
+    static bool before(const ArcSite& a, const ArcSite& b);
     template <class Visit>
     void forEach(Visit visit) const
     {
@@ -47,7 +52,6 @@ private:
         ArcSite site;
         size_t count = 0;
     };
-    static bool before(const ArcSite& a, const ArcSite& b);
     /// Counts in sites given in order.
     void merge(std::vector<ArcSite>& sites);
     std::vector<Entry>::iterator find(const ArcSite& site);
