@@ -42,6 +42,7 @@ bool isCompositionField(const TfToken& key)
 
 SdfLayer::SdfLayer(Token, std::string identifier)
     : m_identifier(std::move(identifier))
+    , m_madeAs(MadeAs(m_identifier))
 {
     m_prims[SdfPath::AbsoluteRootPath()].specifier = SdfSpecifierDef;
 }

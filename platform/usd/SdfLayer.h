@@ -70,6 +70,10 @@ public:
     /// for an identifier no layer is given ("anon:<n>:<tag>" is the n-th
     /// layer's; library internal).
     static uint64_t MadeAs(const std::string& identifier);
+    /// The count of layers made with this one (library internal: layers
+    /// ordered by it are ordered alike in every run, wherever they were
+    /// allocated).
+    uint64_t MadeAs() const { return m_madeAs; }
 
     const std::string& GetIdentifier() const { return m_identifier; }
     bool IsAnonymous() const { return true; }
@@ -209,6 +213,7 @@ private:
     double layerDouble(const TfToken& key, double fallback) const;
 
     std::string m_identifier;
+    uint64_t m_madeAs = 0;
     std::unordered_map<SdfPath, Detail::PrimSpecData, SdfPath::Hash> m_prims;
     SubLayerList m_subLayers;
     /// How many times the sublayer list names each identifier.

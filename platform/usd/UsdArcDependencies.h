@@ -228,7 +228,7 @@ public:
     /// Whether the composition reaches the layer: a range holds it, or an
     /// arc names its default prim.
     bool uses(const SdfLayer* layer) const;
-    /// Every layer it reaches.
+    /// Every layer it reaches, in the order they were made.
     std::vector<const SdfLayer*> usedLayers() const;
     /// Where the layer lands on the stage, through each range that holds it.
     std::vector<LayerMapping> mappings(const SdfLayer* layer) const;
@@ -391,6 +391,8 @@ private:
     /// the layer as changed) when nothing is left of it.
     void releaseRange(const SdfLayer* layer, uint64_t range, const SdfPath& sourceRoot);
     void releaseDefaultPrimSite(const SdfLayer* layer, const SiteKey& site);
+    /// The sites naming the layer's default prim, by range and path.
+    static std::vector<SiteKey> defaultPrimSitesOf(const LayerUse& use);
     void forgetIfUnused(std::unordered_map<const SdfLayer*, LayerUse>::iterator use);
 
     PrimCache& m_cache;

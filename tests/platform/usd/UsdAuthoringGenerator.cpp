@@ -1738,6 +1738,8 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
         const Detail::PrimRoadWork& roadAfter = Detail::primRoadWork();
         const uint64_t steppedPrims = roadAfter.stepped - roadBefore.stepped;
         const uint64_t steppedNodes = roadAfter.arcNodesStepped - roadBefore.arcNodesStepped;
+        run.stepWork.push_back(work);
+        run.stepNodes.push_back(steppedNodes);
         uint64_t holdersChanged = 0;
         const std::map<std::string, std::set<const SdfLayer*>> usedAfter = usedLayers();
         const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "

@@ -24,11 +24,13 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <new>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Ptv::Usd;
@@ -64,6 +66,24 @@ TEST(SdfPathTest, TextOperations)
     EXPECT_TRUE(SdfPath("/A.attr").HasPrefix(SdfPath("/A")));
     EXPECT_FALSE(SdfPath("/AB").HasPrefix(SdfPath("/A")));
     EXPECT_EQ(SdfPath("/A/B"), SdfPath("/A").AppendChild(TfToken("B")));
+}
+
+TEST(SdfPathTest, PathsAndTokensHashByTheirTextWhereverTheyAreAllocated)
+{
+    // A path and a token made again once nothing holds them land elsewhere
+    // when other blocks took their place: they hash as before, so that
+    // what is filed by them is laid out alike in every run.
+    const auto hashes = []() {
+        const SdfPath path("/HashedAgain/Child.attribute");
+        return std::make_pair(path.GetHash(), path.GetParentPath().GetNameToken().Hash());
+    };
+    const auto first = hashes();
+    std::vector<std::unique_ptr<char[]>> taken;
+    for (size_t i = 0; i < 4000; ++i)
+        taken.push_back(std::make_unique<char[]>(24 + (i % 16) * 8));
+    EXPECT_EQ(hashes(), first);
+    EXPECT_NE(SdfPath("/HashedAgain/Other").GetHash(), SdfPath("/HashedAgain/Child").GetHash());
+    EXPECT_EQ(SdfPath().GetHash(), SdfPath().GetHash());
 }
 
 TEST(VtArrayTest, CopiesShareUntilWritten)
