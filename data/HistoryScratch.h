@@ -99,7 +99,9 @@ public:
     /// Undoes a cancelled modification: applies the whole history, then
     /// keeps only the inverse items it recorded, to be finalised once the
     /// rollback's messages went out (the branches it took out of the tree
-    /// keep their listeners until then).
+    /// keep their listeners until then). Like `takeBackSince`, it brings
+    /// back a branch whose removal was delivered as an undo does
+    /// (`Item::prepareTakeBack`).
     void rollback(ModificationContext& context);
     /// Finalises every item, oldest first.
     void finalize(ModificationContext& context);

@@ -7,14 +7,10 @@
 // the packages list, and a later report heard there.
 #include <gtest/gtest.h>
 
-#include <boost/core/demangle.hpp>
-
 #include <functional>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "core/ICommand.h"
@@ -30,6 +26,7 @@
 
 #include "ErrorsFixture.h"
 #include "../resources/ImageTestDoubles.h"
+#include "support/ListenerCensus.h"
 #include "support/ThrowingDataListener.h"
 
 using Ptv::Data::BaseObject;
@@ -151,28 +148,6 @@ BaseObject* findElement(BaseObject* object, const QString& name)
     return found;
 }
 
-/// The listeners of the branch's objects: how many of each class, by
-/// class.
-std::string listenerCensus(BaseObject* branch)
-{
-    std::map<std::string, int> counts;
-    std::function<void(BaseObject*)> visit = [&](BaseObject* object) {
-        for (std::size_t i = 0; i < object->listenerCount(); ++i) {
-            if (const Ptv::Data::ListenerBase* listener = object->listenerAt(i))
-                ++counts[boost::core::demangle(typeid(*listener).name())];
-        }
-        object->forEachChild([&](BaseObject* child) {
-            visit(child);
-            return false;
-        });
-    };
-    visit(branch);
-    std::string text;
-    for (const auto& [name, count] : counts)
-        text += (text.empty() ? "" : ", ") + name + " x" + std::to_string(count);
-    return text;
-}
-
 class TakeBackErrorStateTest : public testing::TestWithParam<ItemRow>
 {
 protected:
@@ -209,7 +184,7 @@ protected:
         BaseObject* target = findElement(package, GetParam().target);
         if (!target)
             return "no target";
-        std::string text = "listeners: " + listenerCensus(findElement(package, GetParam().item)) + "; message: "
+        std::string text = "listeners: " + TestSupport::listenerCensus(findElement(package, GetParam().item)) + "; message: "
                            + textsOf(ErrorsFixture::providerMessage(target, key()))
                                  .join(QLatin1Char('|'))
                                  .toStdString();
