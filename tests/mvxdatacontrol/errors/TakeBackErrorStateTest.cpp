@@ -2,10 +2,16 @@
 // back by a take-back (an edit a listener's exception takes back, a
 // rollback after delivery, the take-back of a failed nested edit that had
 // delivered, an undo, an undo after a redo, a redo), against what it shows
-// on a freshly read copy of the same package: the checks' messages where
-// they hang, the item's place in the tree of error listeners, the result on
-// the packages list, and a later report heard there.
+// on a freshly read copy of the same package: the listeners the item
+// carries, the checks' messages where they hang (those of the error
+// providers and of the function graphs' controllers), the item's place in
+// the tree of error listeners, the result on the packages list, and a later
+// report heard there. Without an error manager nothing checks the items: a
+// message stored by hand is gone once the item is back, as from a fresh
+// copy.
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <functional>
 #include <memory>
@@ -18,11 +24,13 @@
 #include "data/CommandDataModification.h"
 #include "data/ContainerListBase.h"
 #include "data/ModificationContext.h"
+#include "mvxdata/content/FuncGraph.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/errors/ErrorMessageListener.h"
 #include "mvxdatacontrol/errors/ErrorReports.h"
 #include "mvxdatacontrol/errors/ResourceErrorProviderCheckColorSpace.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
 
 #include "ErrorsFixture.h"
 #include "../resources/ImageTestDoubles.h"
@@ -101,6 +109,9 @@ struct ItemRow
     std::string key;
     /// Whether the rows's check asks the test colour engine.
     bool colourEngine = false;
+    /// Whether the check belongs to the controllers of the function graphs,
+    /// which a view asks for (after the read, and after the take-back).
+    bool funcGraphControllers = false;
 };
 
 void PrintTo(const ItemRow& row, std::ostream* out)
@@ -118,6 +129,16 @@ const QByteArray colourResource = "<resource><identifier v=\"r\"/><uid v=\"50\"/
                                   "<format v=\"png\"/><colorSpace v=\"ACEScg\"/><filepath v=\"present.png\"/>"
                                   "</resource>";
 
+/// A blend node whose opacity a function graph drives that returns an
+/// integer constant (node 21).
+const QByteArray integerDrivenOpacity =
+    "<graph><identifier v=\"g\"/><uid v=\"30\"/><graphOutputs/><compNodes><compNode><uid v=\"40\"/><compOutputs>"
+    "<compOutput><uid v=\"41\"/><comptype v=\"1\"/></compOutput></compOutputs><compImplementation><compFilter>"
+    "<filter v=\"blend\"/><parameters><parameter><name v=\"opacitymult\"/><paramValue><dynamicValue>"
+    "<rootnode v=\"21\"/><paramNodes><paramNode><uid v=\"21\"/><function v=\"const_int1\"/><type v=\"16\"/>"
+    "</paramNode></paramNodes></dynamicValue></paramValue></parameter></parameters></compFilter>"
+    "</compImplementation></compNode></compNodes><baseParameters/><root/></graph>";
+
 std::vector<ItemRow> itemRows()
 {
     return {
@@ -128,6 +149,8 @@ std::vector<ItemRow> itemRows()
          "FuncGraphErrorProviderCheckOutput"},
         {"FunctionNode", functionWith("31", getNode({})), "paramNode", "paramNode", "FuncNodeErrorProvider"},
         {"Resource", colourResource, "resource", "colorSpace", "ResourceErrorProviderCheckColorSpace", true},
+        {"OutputNodeOfAFunctionGraph", integerDrivenOpacity, "paramNode", "paramNode",
+         "FuncNodeErrorProviderOutputNodeType", false, true},
         {"Input", graphWith({}, outputRoot, graphInput), "paraminput", "paraminput", {}},
         {"Output", graphWith({}, outputRoot), "graphoutput", "graphoutput", {}},
     };
@@ -166,13 +189,36 @@ protected:
 
     QByteArray packageText() const { return ErrorsFixture::packageFile({}, GetParam().content); }
 
-    /// Reads the package into the services and lets validation settle; the
-    /// message stored by hand on the target for the rows without a check.
+    /// Reads the package into the services and lets validation settle.
     Package* load(ErrorsFixture::Services& services) const
     {
         Package* package = services.load(QStringLiteral("pkg.mvx"), packageText(), 5);
-        services.settle();
+        settle(services, package);
         return package;
+    }
+
+    /// Asks for the controllers the row's check needs, as a view would, and
+    /// runs what waits: the checks' timers of no delay, the error manager's
+    /// queue.
+    void settle(ErrorsFixture::Services& services, Package* package) const
+    {
+        if (GetParam().funcGraphControllers && package)
+            askFuncGraphControllers(package);
+        QCoreApplication::processEvents();
+        services.settle();
+    }
+
+    static void askFuncGraphControllers(BaseObject* object)
+    {
+        if (auto* graph = dynamic_cast<Ptv::MVXData::Content::FuncGraph*>(object)) {
+            EXPECT_NE(Ptv::MVXDataControl::FuncGraphController::fromGraphBox(
+                          Ptv::MVXDataControl::FuncGraphController::FuncGraphBox(graph)),
+                      nullptr);
+        }
+        object->forEachChild([](BaseObject* child) {
+            askFuncGraphControllers(child);
+            return false;
+        });
     }
 
     /// What validation shows of the package: the target's message of the
@@ -286,7 +332,7 @@ protected:
             break;
         }
         }
-        services.settle();
+        settle(services, package);
     }
 
     IoTest::Registration engines;
