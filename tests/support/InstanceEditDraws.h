@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,8 +31,10 @@
 #include "data/ContainerListBase.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/UidGenerator.h"
 #include "support/SeedExploration.h"
+#include "support/ThrowingDataListener.h"
 
 namespace InstanceEditDraws {
 
@@ -264,15 +267,41 @@ std::vector<std::string> rowNames(const std::vector<Operation<World>>& table)
     return names;
 }
 
-/// The frames an edit runs in; `frames` holds each in this order and
-/// `frameName` names it.
-enum class Frame { Plain, Nested, NestedFailing, CancelledAfterDelivery, Undone, Redone };
+/// The frames an edit runs in; `frames` holds those the random testers
+/// draw, in this order, `everyFrame` every one, and `frameName` names each.
+/// Beside the drawn ones: the edit delivered to a listener that throws (the
+/// command takes it back, through its undo history), and the edit nested,
+/// delivered, in a nested edit that then fails (taken back with it).
+enum class Frame {
+    Plain,
+    Nested,
+    NestedFailing,
+    CancelledAfterDelivery,
+    Undone,
+    Redone,
+    FailedByAListener,
+    NestedInAFailingEditAfterDelivery
+};
 constexpr Frame frames[] = {Frame::Plain,  Frame::Nested, Frame::NestedFailing, Frame::CancelledAfterDelivery,
                             Frame::Undone, Frame::Redone};
+constexpr Frame everyFrame[] = {Frame::Plain,
+                                Frame::Nested,
+                                Frame::NestedFailing,
+                                Frame::CancelledAfterDelivery,
+                                Frame::Undone,
+                                Frame::Redone,
+                                Frame::FailedByAListener,
+                                Frame::NestedInAFailingEditAfterDelivery};
 inline const char* frameName(Frame frame)
 {
-    static const char* const names[] = {"plain",  "nested", "nested and failing", "cancelled after delivery",
-                                        "undone", "redone"};
+    static const char* const names[] = {"plain",
+                                        "nested",
+                                        "nested and failing",
+                                        "cancelled after delivery",
+                                        "undone",
+                                        "redone",
+                                        "failed by a throwing listener",
+                                        "nested in a failing edit, after delivery"};
     const auto index = std::size_t(frame);
     return index < std::size(names) ? names[index] : "?";
 }
@@ -394,6 +423,47 @@ std::string runInFrame(Services& services, Draws& world, Frame frame,
         world.listenerArmed = false;
         if (dataText() != before)
             return "the edit cancelled after delivery left the data otherwise than before it:\n" + dataText()
+                + "against\n" + before;
+        return {};
+    case Frame::FailedByAListener: {
+        // Last to hear every change of the tree.
+        TestSupport::ThrowingDataListener thrower;
+        Ptv::Data::BaseObject* root = services.packages->getRoot().get();
+        root->addListener(thrower);
+        bool failed = false;
+        try {
+            plain(edit);
+        } catch (const std::runtime_error&) {
+            failed = true;
+        }
+        if (services.packages->getRoot().get() == root)
+            root->removeListener(&thrower);
+        world.listenerArmed = false;
+        if (!failed && thrower.thrown > 0)
+            return "the edit a listener failed was not reported as failed";
+        if (dataText() != before)
+            return "the edit a listener failed left the data otherwise than before it:\n" + dataText() + "against\n"
+                + before;
+        return {};
+    }
+    case Frame::NestedInAFailingEditAfterDelivery:
+        plain([&](ModificationContext& context) {
+            outer(context);
+            services.commands->execute(Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+                [&](ModificationContext&) {
+                    services.commands->execute(nested(true));
+                    world.listenerArmed = false;
+                    if (betweenParts)
+                        betweenParts();
+                    return false;
+                },
+                QStringLiteral("Failing"))));
+        });
+        world.listenerArmed = false;
+        if (standing)
+            *standing = lastExecuted();
+        if (dataText() != before)
+            return "the edit nested in a failing edit left the data otherwise than before it:\n" + dataText()
                 + "against\n" + before;
         return {};
     case Frame::Undone:
