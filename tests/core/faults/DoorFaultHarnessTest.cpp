@@ -1280,10 +1280,12 @@ protected:
 
     /// The calls (their names, in turn) a plain run of the operation
     /// makes below the folder; the run's outcome in `plain`.
-    std::vector<std::string> plainSteps(const std::vector<std::string>& arguments, const fs::path& folder, Outcome& plain)
+    std::vector<std::string> plainSteps(const std::vector<std::string>& arguments, const fs::path& folder, Outcome& plain,
+                                        const char* program = nullptr)
     {
         const fs::path stepsFile = m_base / "plain-steps";
-        plain = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folder.string()}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}});
+        plain = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folder.string()}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}},
+                    program);
         std::vector<std::string> names;
         std::ifstream in(stepsFile);
         for (std::string line; std::getline(in, line);)
@@ -2940,14 +2942,9 @@ TEST_F(DoorFaultHarness, AFilePutWhereAFailedMoveWasToGoIsNotTakenForTheExports)
     };
     const std::vector<std::string> arguments{"export", folder.string(), payload.string(), "a.txt"};
     setup();
-    const fs::path stepsFile = m_base / "plain-steps";
-    const Outcome plain = run(arguments, {{"KESTRUNE_FAULT_FOLDER", root.string()}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}},
-                              KESTRUNE_EXPORT_FAULT_RUN);
+    Outcome plain;
+    const std::vector<std::string> names = plainSteps(arguments, root, plain, KESTRUNE_EXPORT_FAULT_RUN);
     ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
-    std::vector<std::string> names;
-    std::ifstream in(stepsFile);
-    for (std::string line; std::getline(in, line);)
-        names.push_back(line);
     std::size_t takenBeforeAFailure = 0;
     for (std::size_t step = 1; step <= names.size(); ++step) {
         if (names[step - 1] != "renameat2" && names[step - 1] != "rename" && names[step - 1] != "renameat")
