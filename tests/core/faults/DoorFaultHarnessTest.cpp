@@ -1817,6 +1817,9 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         /// Which of the steps of the call (1 for the first), 0 for the last.
         std::size_t nth;
         Strike how;
+        /// For a second strike, how many steps after the first it comes (0:
+        /// where the seed draws it).
+        std::size_t thenAfter = 0;
     };
     const Row rows[] = {
         {"tree copy", 42002, "fstatat", 3, Strike::FailThenFail},
@@ -1844,7 +1847,7 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         // file was moved aside, then the move's taking back: the failed
         // move left the file aside, where the export's taking back did
         // not look, and the next export found the earlier one torn.
-        {"export", 54005, "openat", 41, Strike::FailThenFail},
+        {"export", 54005, "openat", 44, Strike::FailThenFail, 1},
         // The opening of the folder to flush once the export folder moved a
         // link aside, then the move's taking back: the failed move left the
         // link aside, under a name nothing sweeps.
@@ -1882,7 +1885,7 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
                 ofCall.push_back(step);
         ASSERT_GE(ofCall.size(), std::max<std::size_t>(r.nth, 1)) << "too few steps of the call";
         const std::size_t at = r.nth == 0 ? ofCall.back() : ofCall[r.nth - 1];
-        EXPECT_TRUE(strike(*row, shape, r.seed, r.how, at, names));
+        EXPECT_TRUE(strike(*row, shape, r.seed, r.how, at, names, r.thenAfter == 0 ? 0 : at + r.thenAfter));
     }
 }
 
