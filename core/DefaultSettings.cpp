@@ -469,7 +469,7 @@ bool DefaultSettings::Impl::saveChanges(const PendingSettings& intended, std::st
 
     // The folder of a new file is made (and taken back when the save
     // fails).
-    std::string made;
+    FileDoor::MadeFolders made;
     std::string resolved;
     const std::string parent = FileDoorQt::encodedPath(QFileInfo(target).absolutePath());
     if (!FileDoor::resolveSaveTarget(file, resolved, reason)) {

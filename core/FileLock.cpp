@@ -235,12 +235,14 @@ std::unique_ptr<FileLock> FileLock::publishHeld(const std::string& lockFilePath,
     // a failed look leaves nothing of it.
     struct stat own {};
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::fstat(descriptor, &own) != 0
-        || ::renameat(folder, passingName.c_str(), folder, lock->m_name.c_str()) != 0) {
+        || !renameToFree(folder, passingName.c_str(), lock->m_name.c_str())) {
         ::close(descriptor);
         ::unlinkat(folder, passingName.c_str(), 0);
         return nullptr;
     }
-    // What the rename put at the lock file's name must be the file locked:
+    // Never over a lock file that stands (another's, whose holder would
+    // hold it with this one). What the rename put at the lock file's name
+    // must be the file locked:
     // another entry put at the passing name since it was made (a link)
     // goes back, and nothing is published. Where the look failed, what
     // went back is the file made, found there by a look of its own, and it

@@ -68,9 +68,11 @@ public:
 
     /// A lock no one can be waiting for, on a new lock file: made at the
     /// passing path (beside it, in the folder held as a lock's) exclusively,
-    /// locked, then renamed to the lock file's name, so that whoever finds
-    /// the lock file finds it held. Null when a step failed, or the passing
-    /// path lies in another folder; nothing is left then. Released without removing
+    /// locked, then renamed to the lock file's name where nothing is, so
+    /// that whoever finds the lock file finds it held. Null when a step
+    /// failed, a lock file stands at the name already (it stays, its
+    /// holder's), or the passing path lies in another folder; nothing is
+    /// left then. Released without removing
     /// the lock file (the folder it marks goes with it). A publishing killed
     /// part way leaves its file at the passing name, which fails the next
     /// publishing there: the folder it marks is the one a killed holder

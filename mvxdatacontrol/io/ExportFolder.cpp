@@ -211,11 +211,11 @@ bool ExportFolder::makeFolder(const QString& path, Ptv::Core::FileDoor::Folder& 
 {
     created.clear();
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    std::string made;
+    Ptv::Core::FileDoor::MadeFolders made;
     std::string why;
     const bool opened = held.make(encoded(absolute), made, why);
-    if (!made.empty()) {
-        const QString outermost = Ptv::Core::FileDoorQt::decodedPath(made);
+    if (!made.outermost.empty()) {
+        const QString outermost = Ptv::Core::FileDoorQt::decodedPath(made.outermost);
         for (QString folder = absolute;; folder = QFileInfo(folder).path()) {
             created.append(folder);
             if (folder == outermost || QFileInfo(folder).path() == folder)
@@ -1181,7 +1181,7 @@ bool ExportFolder::makeFolderOf(const QString& filePath, QString* error) const
     }
     const QString relative = QDir(m_path).relativeFilePath(QFileInfo(cleaned).path());
     std::string reason;
-    std::string made;
+    Ptv::Core::FileDoor::MadeFolders made;
     if (relative != QLatin1String(".")
         && !Ptv::Core::FileDoor::makeFoldersBelow(m_folder, encoded(m_path), encoded(relative), made, reason)) {
         if (error)
@@ -1290,34 +1290,10 @@ bool ExportFolder::writeFileInto(const QString& to, const QByteArray& bytes, QSt
     QString relative;
     if (!freeTargetBelow(to, relative, error))
         return false;
-    const std::string shown = encoded(m_path) + "/" + encoded(relative);
-    std::vector<std::string> parts;
     std::string reason;
-    if (!Ptv::Core::FileDoorPaths::plainPartsOf(encoded(relative), parts)) {
-        if (error)
-            *error = QStringLiteral("%1 is not inside the export folder %2").arg(to, m_path);
-        return false;
-    }
-    const std::string name = parts.back();
-    parts.pop_back();
-    const Ptv::Core::OwnedDescriptor at(
-        m_folder.isOpen() ? Ptv::Core::FileDoorPaths::openFolderBelow(m_folder.descriptor(), parts) : -1);
-    if (!at.isOpen()) {
-        const int cause = m_folder.isOpen() ? errno : EBADF;
-        if (error)
-            *error = cause == ELOOP || cause == ENOTDIR
-                ? QStringLiteral("%1 is reached through a symbolic link; nothing is written there").arg(to)
-                : QStringLiteral("cannot write %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(cause)));
-        return false;
-    }
-    Ptv::Core::OutputFile out;
-    out.setBeforePlacing(journalOf(to));
-    bool written = out.openIn(at.get(), name, shown, reason, Ptv::Core::FileDoor::Existing::Keep);
-    if (written && !out.write(std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
-        reason = out.failure();
-        written = false;
-    }
-    if (written && out.commit(reason))
+    if (Ptv::Core::FileDoor::writeFileBelow(m_folder, encoded(m_path), encoded(relative),
+                                            std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                            Ptv::Core::FileDoor::Existing::Keep, reason, journalOf(to)))
         return true;
     if (error)
         *error = Ptv::Core::PathNames::text(reason);
@@ -1591,7 +1567,8 @@ bool ExportFolder::writeMarker(const QStringList& files, QString* error, bool un
     // file of the export's, and fails the write.
     std::string reason;
     std::string notice;
-    if (Ptv::Core::FileDoor::writeFileBelow(m_folder, encoded(m_path), encoded(markerFileName()), text.toStdString(), reason,
+    if (Ptv::Core::FileDoor::writeFileBelow(m_folder, encoded(m_path), encoded(markerFileName()), text.toStdString(),
+                                            Ptv::Core::FileDoor::Existing::Replace, reason, {},
                                             leftBeside ? &notice : nullptr)) {
         if (leftBeside && !notice.empty())
             leftBeside->append(Ptv::Core::PathNames::text(notice));
@@ -1665,6 +1642,10 @@ bool ExportFolder::moveListed(const QString& from, const QString& to, bool* move
     // through a link is left alone, a place taken or reached through one
     // fails the move.
     std::string reason;
+    // Who the file is before it leaves: after a failed move only that file
+    // at the new place counts as moved, not one another put there.
+    Ptv::Core::FileDoor::FileIdentity leaving;
+    const bool known = Ptv::Core::FileDoor::identityBelow(m_folder, encoded(from), leaving);
     switch (Ptv::Core::FileDoor::moveFileBelow(m_folder, encoded(m_path), encoded(from), encoded(to), reason)) {
     case Below::Done:
         *moved = true;
@@ -1679,10 +1660,13 @@ bool ExportFolder::moveListed(const QString& from, const QString& to, bool* move
     // A move whose folders could not be flushed after it was made (a
     // failing disk) stands all the same: the file is at its new place, not
     // known to be on disk there, and whoever put it there puts it back.
+    // Only the file that left counts (the identity keeps its device, inode
+    // and times through a rename); what cannot be told to be it is not.
     bool fromStands = true;
-    bool toStands = false;
     QString ignored;
-    *moved = looksBelow(from, fromStands, &ignored) && !fromStands && looksBelow(to, toStands, &ignored) && toStands;
+    Ptv::Core::FileDoor::FileIdentity arrived;
+    *moved = known && looksBelow(from, fromStands, &ignored) && !fromStands
+             && Ptv::Core::FileDoor::identityBelow(m_folder, encoded(to), arrived) && arrived == leaving;
     if (error)
         *error = QStringLiteral("Fail to move %1 of an export to %2: %3")
                      .arg(m_path + QLatin1Char('/') + from, m_path + QLatin1Char('/') + to, Ptv::Core::PathNames::text(reason));

@@ -823,7 +823,7 @@ TEST_P(OutputFileTest, ASaveWhoseReplacedFileStaysBesideItTellsWhereItIs)
         if (row.callerTells) {
             FileDoor::Folder folder;
             ASSERT_TRUE(folder.open(path("in"), reason)) << reason;
-            saved = FileDoor::writeFileBelow(folder, path("in"), "t", "ours", reason, &notice);
+            saved = FileDoor::writeFileBelow(folder, path("in"), "t", "ours", FileDoor::Existing::Replace, reason, {}, &notice);
         } else {
             saved = FileDoor::writeFile(path("in/t"), "ours", reason);
         }

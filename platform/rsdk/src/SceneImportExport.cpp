@@ -300,7 +300,7 @@ public:
         m_files.emplace_back(std::move(relative), written);
     }
     /// The outermost folder made for the folder `relative`.
-    void addFolder(std::string relative, std::string made)
+    void addFolder(std::string relative, Ptv::Core::FileDoor::MadeFolders made)
     {
         m_folders.emplace_back(std::move(relative), std::move(made));
     }
@@ -311,7 +311,7 @@ private:
     const Folder& m_folder;
     const std::string m_shown;
     std::vector<std::pair<std::string, Ptv::Core::FileDoor::FileIdentity>> m_files;
-    std::vector<std::pair<std::string, std::string>> m_folders;
+    std::vector<std::pair<std::string, Ptv::Core::FileDoor::MadeFolders>> m_folders;
     bool m_kept = false;
 };
 
@@ -351,10 +351,10 @@ bool makeExportFolder(const std::filesystem::path& relative, ExportLeftovers& ma
 {
     if (relative.empty())
         return true;
-    std::string outermost;
+    Ptv::Core::FileDoor::MadeFolders outermost;
     const bool madeAll =
         Ptv::Core::FileDoor::makeFoldersBelow(made.folder(), made.shown(), relative.string(), outermost, reason);
-    if (!outermost.empty())
+    if (!outermost.outermost.empty())
         made.addFolder(relative.string(), outermost);
     return madeAll;
 }

@@ -1820,6 +1820,9 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         /// Which of the steps of the call (1 for the first), 0 for the last.
         std::size_t nth;
         Strike how;
+        /// For a second strike, how many steps after the first it comes (0:
+        /// where the seed draws it).
+        std::size_t thenAfter = 0;
     };
     const Row rows[] = {
         {"tree copy", 42002, "fstatat", 3, Strike::FailThenFail},
@@ -1847,7 +1850,7 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         // file was moved aside, then the move's taking back: the failed
         // move left the file aside, where the export's taking back did
         // not look, and the next export found the earlier one torn.
-        {"export", 54005, "openat", 41, Strike::FailThenFail},
+        {"export", 54005, "openat", 44, Strike::FailThenFail, 1},
         // The opening of the folder to flush once the export folder moved a
         // link aside, then the move's taking back: the failed move left the
         // link aside, under a name nothing sweeps.
@@ -1885,7 +1888,7 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
                 ofCall.push_back(step);
         ASSERT_GE(ofCall.size(), std::max<std::size_t>(r.nth, 1)) << "too few steps of the call";
         const std::size_t at = r.nth == 0 ? ofCall.back() : ofCall[r.nth - 1];
-        EXPECT_TRUE(strike(*row, shape, r.seed, r.how, at, names));
+        EXPECT_TRUE(strike(*row, shape, r.seed, r.how, at, names, r.thenAfter == 0 ? 0 : at + r.thenAfter));
     }
 }
 
@@ -2567,7 +2570,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"removeFileBelowIf/5", {"export", "export taken back with its folder exchanged for a link"}},
         {"moveFileBelow/5", {"export", "export taken back with its folder exchanged for a link"}},
         {"copyFileBelow/7", {"export", "export with its folder exchanged for a link"}},
-        {"writeFileBelow/6", {"export", "export taken back with its folder exchanged for another folder"}},
+        {"writeFileBelow/8", {"export", "export taken back with its folder exchanged for another folder"}},
         {"makeFoldersBelow/5", {"folders made below a held folder", "export"}},
         {"removeEmptyFolderBelow/2", {"export"}},
         {"removeMadeFolders/2", {"folders made and taken back"}},
@@ -2609,7 +2612,8 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         // FileDoorPaths.h: the way below a folder (made where missing) and
         // the flush of a folder, which the operations above are made of.
         {"openFolderBelow/3", {"a move into folders it makes", "tree removal below a held folder"}},
-        {"openFolderBelow/5", {"folders made below a held folder", "folders made and taken back"}},
+        {"openFolderBelow/4", {"folders made below a held folder", "folders made and taken back"}},
+        {"removeMadeFolderAt/3", {"folders made and taken back", "a move into folders it makes"}},
         {"openToLock/3", {"lock"}},
         {"flushFolder/1", {"save", "rename over", "folders made below a held folder"}},
     };
@@ -2981,4 +2985,126 @@ TEST_F(DoorFaultHarness, TemporaryResourceCopiesGoAtTheEndWhateverFailed)
         expectNothingLeft(outcome, "the flush at call " + std::to_string(at) + " failing, then call " + std::to_string(then));
     }
     EXPECT_GT(stood, 0u) << "no second strike after the flush at call " << at << " left the copy standing";
+}
+
+// A writer that ignores the export's lock takes the earlier export's file
+// away right before a call of the export and puts a file of its own where
+// the export sets that file aside (at each rename of the export, the move
+// that sets it aside among them): the file found at the new place after a
+// failed move is not the one that left, and is never put back in the
+// export's place as the earlier export's.
+TEST_F(DoorFaultHarness, AFilePutWhereAFailedMoveWasToGoIsNotTakenForTheExports)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "rival-move";
+    const fs::path folder = root / "exp";
+    const fs::path payload = root / "second.bin";
+    const auto setup = [&] {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::create_directories(root);
+        writeAll(root / "first.bin", "first");
+        writeAll(payload, "second");
+        const Outcome earlier = run({"export", folder.string(), (root / "first.bin").string(), "a.txt"}, {},
+                                    KESTRUNE_EXPORT_FAULT_RUN);
+        ASSERT_EQ(earlier.ended, Outcome::Ended::Ok) << earlier.output;
+    };
+    const std::vector<std::string> arguments{"export", folder.string(), payload.string(), "a.txt"};
+    setup();
+    Outcome plain;
+    const std::vector<std::string> names = plainSteps(arguments, root, plain, KESTRUNE_EXPORT_FAULT_RUN);
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    std::size_t takenBeforeAFailure = 0;
+    for (std::size_t step = 1; step <= names.size(); ++step) {
+        if (names[step - 1] != "renameat2" && names[step - 1] != "rename" && names[step - 1] != "renameat")
+            continue;
+        SCOPED_TRACE("the rival before step " + std::to_string(step));
+        setup();
+        const Outcome outcome = run(arguments,
+                                    {{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                     {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                     {"KESTRUNE_FAULT_STRIKE", "rival"},
+                                     {"KESTRUNE_EXPORT_RIVAL_TAKE", (folder / "a.txt").string()},
+                                     {"KESTRUNE_EXPORT_RIVAL_PUT", (folder / ".kestrune-export-earlier/a.txt").string()}},
+                                    KESTRUNE_EXPORT_FAULT_RUN);
+        std::string taken;
+        if (!readAll(folder / "a.txt.taken", taken) || taken != "first")
+            continue;
+        if (outcome.ended == Outcome::Ended::Failed)
+            ++takenBeforeAFailure;
+        std::string standing;
+        EXPECT_FALSE(readAll(folder / "a.txt", standing) && standing == "rival")
+            << "the rival's file was put back as the earlier export's: " << outcome.output;
+    }
+    EXPECT_GT(takenBeforeAFailure, 0u) << "no run had the earlier export's file taken before a failed move";
+}
+
+// Folders made and then taken back, with another process's empty folder
+// put at the name of the deepest made (the one made renamed away) at each
+// step of the take-back: the other folder is never removed, wherever the
+// swap comes (but between the look at the folder and its removal), for
+// the folders `Folder::make` made and for those `makeFoldersBelow` made
+// below a held folder.
+TEST_F(DoorFaultHarness, TheTakeBackOfMadeFoldersLeavesAFolderPutAtTheirName)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "made-back";
+    struct Form
+    {
+        const char* make;     // the runner's operation that only makes
+        const char* andBack;  // the one that makes and takes back
+        bool below;           // the way given below root/d
+    };
+    const Form forms[] = {{"makeFolder", "madeFolders", false}, {"makeFoldersBelow", "madeFoldersBelow", true}};
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.andBack);
+        const auto setup = [&] {
+            std::error_code error;
+            fs::remove_all(root, error);
+            fs::create_directories(root / "d");
+            fs::create_directories(root / "elsewhere/rival");
+        };
+        const auto arguments = [&](const char* operation) {
+            return form.below ? std::vector<std::string>{operation, (root / "d").string(), "new/deeper"}
+                              : std::vector<std::string>{operation, (root / "d/new/deeper").string()};
+        };
+        setup();
+        Outcome plain;
+        const std::size_t made = plainSteps(arguments(form.make), root, plain).size();
+        ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+        setup();
+        const std::vector<std::string> names = plainSteps(arguments(form.andBack), root, plain);
+        const std::size_t all = names.size();
+        ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+        ASSERT_FALSE(fs::exists(root / "d/new")) << "the plain take-back left what it made";
+        ASSERT_GT(all, made);
+        std::size_t swapped = 0;
+        for (std::size_t step = made + 1; step <= all; ++step) {
+            // (What remains is the instant between the look at a folder
+            // and its removal: the system has no removal conditional on
+            // the folder.)
+            if (names[step - 1] == "unlinkat")
+                continue;
+            SCOPED_TRACE("swapped before step " + std::to_string(step));
+            setup();
+            struct stat rival {};
+            ASSERT_EQ(::stat((root / "elsewhere/rival").c_str(), &rival), 0);
+            const Outcome outcome = run(arguments(form.andBack), {{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                                                  {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                                  {"KESTRUNE_FAULT_STRIKE", "swap"},
+                                                                  {"KESTRUNE_FAULT_SWAP", (root / "d/new/deeper").string()},
+                                                                  {"KESTRUNE_FAULT_SWAP_TO", (root / "elsewhere/rival").string()},
+                                                                  {"KESTRUNE_FAULT_SWAP_FOLDER", "1"}});
+            EXPECT_EQ(outcome.ended, Outcome::Ended::Ok) << outcome.output;
+            struct stat there {};
+            const bool putThere = ::lstat((root / "d/new/deeper").c_str(), &there) == 0 && there.st_ino == rival.st_ino;
+            swapped += putThere ? 1 : 0;
+            struct stat left {};
+            const bool stayed = ::lstat((root / "elsewhere/rival").c_str(), &left) == 0 && left.st_ino == rival.st_ino;
+            EXPECT_TRUE(putThere || stayed) << "the other process's folder was removed";
+        }
+        EXPECT_GT(swapped, 0u) << "no swap came while the made folder stood";
+    }
 }

@@ -19,6 +19,11 @@
 //       copies stay there for the harness to look at, taken at the end as
 //       the process takes them); stops at the first copy that fails
 //   export_fault_run serve                      many runs (see ForkServer.h)
+//
+// With KESTRUNE_EXPORT_RIVAL_TAKE and KESTRUNE_EXPORT_RIVAL_PUT set, the
+// shim's "rival" strike is a writer that ignores the export's lock: it
+// renames the file TAKE to its name with ".taken" appended and writes a
+// file of its own ("rival") at PUT.
 #include "ForkServer.h"
 #include "core/Log.h"
 #include "core/TempFiles.h"
@@ -30,11 +35,15 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
 
 using Ptv::MVXDataControl::ExportFolder;
 
@@ -77,6 +86,21 @@ int copyResources(const std::vector<std::string>& a)
     return errors->errors.empty() ? 2 : 1;
 }
 
+/// The writer that ignores the export's lock (see above); its calls are not
+/// the run's.
+void rivalWriter()
+{
+    const char* take = std::getenv("KESTRUNE_EXPORT_RIVAL_TAKE");
+    const char* put = std::getenv("KESTRUNE_EXPORT_RIVAL_PUT");
+    const auto quiet = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_DEFAULT, "kestrune_fault_quiet"));
+    if (!take || !put || !quiet)
+        return;
+    quiet(1);
+    std::rename(take, (std::string(take) + ".taken").c_str());
+    std::ofstream(put, std::ios::binary | std::ios::trunc) << "rival";
+    quiet(0);
+}
+
 int runOnce(const std::vector<std::string>& a)
 {
     if (a.size() == 3 && a[0] == "move-file") {
@@ -105,6 +129,8 @@ int runOnce(const std::vector<std::string>& a)
         }
         bytes = QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
+    if (auto set = reinterpret_cast<void (*)(void (*)())>(::dlsym(RTLD_DEFAULT, "kestrune_fault_set_rival")))
+        set(rivalWriter);
     const bool exporting = a[0] != "recover";
     const QString path = ExportFolder::resolvedPath(QString::fromStdString(a[1]));
     QStringList planned;
