@@ -9,6 +9,7 @@ set(KESTRUNE_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
 # and Qt headers many sources include. The check that every header compiles
 # on its own (scripts/check-headers.sh) precompiles cmake/pch.h alone, so a
 # header that uses one of these without including it still fails there.
+# (With clang only, see kestrune_add_pch.)
 set(KESTRUNE_PCH_BUILD_HEADERS
   <boost/signals2/signal.hpp> <boost/signals2/connection.hpp> <boost/signals2/trackable.hpp>
   <optional> <unordered_map> <unordered_set> <QPointer> <QScopeGuard>)
@@ -80,7 +81,14 @@ function(kestrune_add_pch name)
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   target_compile_options(${name} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
-  set(headers "${KESTRUNE_PCH_HEADER}" ${KESTRUNE_PCH_BUILD_HEADERS} ${ARG_HEADERS})
+  set(headers "${KESTRUNE_PCH_HEADER}")
+  # With clang only: gcc, given boost.signals2 precompiled, warns in
+  # boost::function (-Wmaybe-uninitialized) where the same headers included
+  # as they stand do not.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(APPEND headers ${KESTRUNE_PCH_BUILD_HEADERS})
+  endif()
+  list(APPEND headers ${ARG_HEADERS})
   list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
   target_precompile_headers(${name} PRIVATE ${headers})
 endfunction()
