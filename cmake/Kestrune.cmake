@@ -3,16 +3,15 @@
 # one GoogleTest executable registered with CTest.
 
 set(KESTRUNE_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
-# Headers the build precompiles after cmake/pch.h: the signals the object
-# layers are made of (boost.signals2, the costliest header of the project to
-# compile, which LazySignal.h and the listeners include) and a few standard
-# and Qt headers many sources include. The check that every header compiles
-# on its own (scripts/check-headers.sh) precompiles cmake/pch.h alone, so a
-# header that uses one of these without including it still fails there.
-# (With clang only, see kestrune_add_pch.)
-set(KESTRUNE_PCH_BUILD_HEADERS
-  <boost/signals2/signal.hpp> <boost/signals2/connection.hpp> <boost/signals2/trackable.hpp>
-  <optional> <unordered_map> <unordered_set> <QPointer> <QScopeGuard>)
+# With clang, cmake/pch-build.h: cmake/pch.h and more (see there). Not with
+# gcc, which, given boost.signals2 precompiled, warns in boost::function
+# (-Wmaybe-uninitialized) where the same headers included as they stand do
+# not. (The generated header that includes it gets the file times of its
+# first file: a header added to cmake/pch-build.h changes them, and the
+# precompiled headers of a build folder are made again.)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(KESTRUNE_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch-build.h")
+endif()
 
 # Unity builds: the sources of each library and test executable are compiled
 # in batches, so the Qt, Boost and GoogleTest headers are parsed once per
@@ -68,8 +67,9 @@ endfunction()
 # small target that builds the precompiled header once, with the compile
 # options of the calling folder, for every library, test and benchmark below
 # it (KESTRUNE_PCH_TARGET names it); HEADERS are precompiled after
-# cmake/pch.h and KESTRUNE_PCH_BUILD_HEADERS, with the include folders of
-# LIBRARIES. A target made by kestrune_library or kestrune_tests, or given
+# KESTRUNE_PCH_HEADER, with the include folders of LIBRARIES (a build
+# folder sees a header added to HEADERS alone only after the next change of
+# KESTRUNE_PCH_HEADER's file). A target made by kestrune_library or kestrune_tests, or given
 # kestrune_common_options, uses it.
 function(kestrune_add_pch name)
   cmake_parse_arguments(ARG "" "" "HEADERS;LIBRARIES" ${ARGN})
@@ -81,14 +81,7 @@ function(kestrune_add_pch name)
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   target_compile_options(${name} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
-  set(headers "${KESTRUNE_PCH_HEADER}")
-  # With clang only: gcc, given boost.signals2 precompiled, warns in
-  # boost::function (-Wmaybe-uninitialized) where the same headers included
-  # as they stand do not.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    list(APPEND headers ${KESTRUNE_PCH_BUILD_HEADERS})
-  endif()
-  list(APPEND headers ${ARG_HEADERS})
+  set(headers "${KESTRUNE_PCH_HEADER}" ${ARG_HEADERS})
   list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
   target_precompile_headers(${name} PRIVATE ${headers})
 endfunction()
