@@ -2,6 +2,7 @@
 // exception takes back.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 
 #include "data/DataMessage.h"
@@ -11,7 +12,7 @@ namespace TestSupport {
 
 /// Hears every kind of message, after the other listeners of its object
 /// (the last priority), and throws on the first one it hears while armed
-/// (then no more).
+/// (then no more), after calling `beforeThrowing` (when set).
 class ThrowingDataListener
     : public Ptv::Data::ListenerSimple<9, Ptv::Data::MessageKind::OwnChanges | Ptv::Data::MessageKind::DescendantChanged
                                               | Ptv::Data::MessageKind::AboutToBeDeleted>
@@ -22,10 +23,13 @@ public:
         if (!armed)
             return;
         armed = false;
+        if (beforeThrowing)
+            beforeThrowing();
         ++thrown;
         throw std::runtime_error("a listener refused the change");
     }
 
+    std::function<void()> beforeThrowing;
     bool armed = true;
     int thrown = 0;
 };
