@@ -252,6 +252,7 @@ void UsdArcDependencies::rebuild()
     for (const auto& [layer, use] : m_layers)
         m_changedLayers.push_back(layer);
     m_layers.clear();
+    m_awaitingSites.clear();
     m_ranges.clear();
     m_rangesByKey.clear();
     m_payloadSites.clear();
@@ -633,6 +634,43 @@ void UsdArcDependencies::resolve(const Range& owner, const SdfPath& path, Arc& a
     // Told when the default prim changes, also while there is none.
     if (arc.stack && arc.viaDefaultPrim)
         ++use(arc.stack->root()).defaultPrimSites[SiteKey{owner.id, path}];
+    // Told when a layer is made under an identifier that opened none.
+    countAwaiting(arc, SiteKey{owner.id, path}, true);
+}
+
+void UsdArcDependencies::countAwaiting(const Arc& arc, const SiteKey& site, bool in)
+{
+    if (arc.stack || arc.assetPath.empty())
+        return;
+    if (in) {
+        ++m_awaitingSites[arc.assetPath][site];
+        return;
+    }
+    const auto sites = m_awaitingSites.find(arc.assetPath);
+    if (sites == m_awaitingSites.end())
+        return;
+    const auto counted = sites->second.find(site);
+    if (counted != sites->second.end() && --counted->second == 0)
+        sites->second.erase(counted);
+    if (sites->second.empty())
+        m_awaitingSites.erase(sites);
+}
+
+std::vector<SdfPath> UsdArcDependencies::layerMade(const std::string& identifier)
+{
+    const ChangeScope scope(*this);
+    const auto found = m_awaitingSites.find(identifier);
+    if (found == m_awaitingSites.end())
+        return {};
+    std::vector<SiteKey> sites;
+    sites.reserve(found->second.size());
+    for (const auto& [site, count] : found->second)
+        sites.push_back(site);
+    // In the order of ranges made and paths, as `defaultPrimSitesOf`.
+    std::sort(sites.begin(), sites.end(), [](const SiteKey& a, const SiteKey& b) {
+        return a.range != b.range ? a.range < b.range : a.path < b.path;
+    });
+    return reworkSites(sites);
 }
 
 void UsdArcDependencies::release(const Range& owner, const SdfPath& path, Arc& arc)
@@ -640,6 +678,7 @@ void UsdArcDependencies::release(const Range& owner, const SdfPath& path, Arc& a
     const SiteKey key{owner.id, path};
     if (arc.stack && arc.viaDefaultPrim)
         releaseDefaultPrimSite(arc.stack->root(), key);
+    countAwaiting(arc, key, false);
     if (arc.range != 0)
         unlink(key, std::exchange(arc.range, 0));
 }
@@ -686,6 +725,7 @@ std::vector<uint64_t> UsdArcDependencies::unindexSite(const Range& owner, const 
     for (Arc& arc : site.arcs) {
         if (arc.stack && arc.viaDefaultPrim)
             releaseDefaultPrimSite(arc.stack->root(), key);
+        countAwaiting(arc, key, false);
         if (arc.range != 0)
             reached.push_back(std::exchange(arc.range, 0));
     }

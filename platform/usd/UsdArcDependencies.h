@@ -198,6 +198,10 @@ public:
     /// sites naming the default prim. The root range holding the layer
     /// needs `rebuild` instead.
     std::vector<SdfPath> stacksChanged(const SdfLayer* layer);
+    /// A layer was made under the identifier, which the arcs of some sites
+    /// named while it opened no layer: those sites are worked over.
+    /// Answers their stage paths.
+    std::vector<SdfPath> layerMade(const std::string& identifier);
     /// Whether the root layer stack holds the layer.
     bool rootStackHolds(const SdfLayer* layer) const;
     /// Whether the stack is the root range's and the root range alone holds
@@ -394,6 +398,9 @@ private:
     /// The sites naming the layer's default prim, by range and path.
     static std::vector<SiteKey> defaultPrimSitesOf(const LayerUse& use);
     void forgetIfUnused(std::unordered_map<const SdfLayer*, LayerUse>::iterator use);
+    /// Counts an arc of the site naming an identifier that opened no layer
+    /// in or out.
+    void countAwaiting(const Arc& arc, const SiteKey& site, bool in);
 
     PrimCache& m_cache;
     uint64_t m_nextId = 1;
@@ -401,6 +408,9 @@ private:
     std::unordered_map<uint64_t, std::unique_ptr<Range>> m_ranges;
     std::unordered_map<RangeKey, uint64_t, RangeKeyHash> m_rangesByKey;
     std::unordered_map<const SdfLayer*, LayerUse> m_layers;
+    /// The sites whose arcs name an identifier that opened no layer, by the
+    /// identifier (each counted by the arcs that name it).
+    std::unordered_map<std::string, std::unordered_map<SiteKey, size_t, SiteKeyHash>> m_awaitingSites;
     /// The sites that author payloads, by stage path: the paths below a
     /// path follow it.
     std::set<std::pair<SdfPath, uint64_t>> m_payloadSites;

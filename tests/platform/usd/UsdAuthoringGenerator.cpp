@@ -108,6 +108,7 @@ class World
 public:
     explicit World(unsigned seed)
         : random(seed)
+        , laterDraws(seed)
     {
         for (int s = 0; s < 5; ++s) {
             UsdStageRefPtr made = UsdStage::CreateInMemory("authoring" + std::to_string(s));
@@ -151,7 +152,9 @@ public:
     /// root layer has none.
     UsdPrim overriddenPrim(const SdfPath& at) { return stage()->OverridePrim(at); }
     /// The identifier of a stage's root layer, a layer, one of a layer made
-    /// by an operation, or of no layer; empty for this layer stack.
+    /// by an operation, of no layer or of the layer made next but one (told
+    /// apart by draws of their own, so that the other draws of a seed stay
+    /// as they were); empty for this layer stack.
     std::string asset()
     {
         const size_t choice = pick(12);
@@ -162,7 +165,7 @@ public:
         if (choice == 8 && !made.empty())
             return made[pick(made.size())]->GetIdentifier();
         if (choice == 9)
-            return "anon:0:missing";
+            return laterDraws() % 2 ? madeLater() : "anon:0:missing";
         return std::string();
     }
     /// A prim an arc aims at: a pool path, one that no stage defines, or
@@ -236,8 +239,16 @@ public:
         if (choice == 7)
             return "anon:0:missing";
         if (choice == 8)
-            return "anon:" + std::to_string(SdfLayer::LayersMade() + 2) + ":authoring-made";
+            return madeLater();
         return made.empty() ? layers[0]->GetIdentifier() : made.back()->GetIdentifier();
+    }
+    /// The identifier the layer made next but one takes when an operation
+    /// makes it (the count in hexadecimal digits, as layers are named).
+    static std::string madeLater()
+    {
+        std::ostringstream identifier;
+        identifier << "anon:" << std::hex << SdfLayer::LayersMade() + 2 << ":authoring-made";
+        return identifier.str();
     }
     TfToken property() { return TfToken(propertyNames[pick(propertyNames.size())]); }
     UsdAttribute attribute()
@@ -268,6 +279,7 @@ public:
     /// The stages operations made, with the loads they were made with.
     std::vector<std::pair<UsdStageRefPtr, UsdStage::InitialLoadSet>> madeStages;
     std::mt19937 random;
+    std::mt19937 laterDraws;
     size_t edited = 0;
     /// The last prim path drawn, and the last layer drawn to edit.
     SdfPath lastPath;
