@@ -1346,6 +1346,18 @@ bool addName(const Folder& folder, const std::string& shown, const std::string& 
 
 bool renameOver(const std::string& from, const std::string& to, std::string& reason)
 {
+    // The source is acted on in its folder, held first, at every step: a
+    // folder on its way put in another's place meanwhile (a link at its
+    // name) leads no step to another folder's file.
+    const std::size_t fromSlash = from.rfind('/');
+    const std::string fromLeaf = fromSlash == std::string::npos ? from : from.substr(fromSlash + 1);
+    const OwnedDescriptor fromFolder(::open(fromSlash == std::string::npos ? "." : from.substr(0, fromSlash + 1).c_str(),
+                                            O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (fromLeaf.empty() || !fromFolder.isOpen()) {
+        reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": "
+            + std::strerror(fromLeaf.empty() ? EISDIR : errno);
+        return false;
+    }
     std::string resolved;
     if (!resolveSaveTarget(to, resolved, reason))
         return false;
@@ -1357,7 +1369,7 @@ bool renameOver(const std::string& from, const std::string& to, std::string& rea
         reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         return false;
     }
-    return renameOverAt(AT_FDCWD, from, folder.get(), leaf, from, to, reason);
+    return renameOverAt(fromFolder.get(), fromLeaf, folder.get(), leaf, from, to, reason);
 }
 
 bool renameOver(const Folder& folder, const std::string& shown, const std::string& from, const std::string& to,

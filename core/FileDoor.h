@@ -377,7 +377,8 @@ bool addName(const std::string& file, const std::string& name, std::string& reas
 /// nothing was, whatever appeared), and the call fails. Over a file the
 /// two are exchanged in one step and what came out removed: killed in
 /// between, the source's name holds the file replaced, the target the new
-/// one.
+/// one. The source's folder is held from the first step: every step on
+/// the source is done in it, whatever is put at its name meanwhile.
 bool renameOver(const std::string& from, const std::string& to, std::string& reason);
 
 /// The forms of `addName` and `renameOver` in a held folder (`shown` its

@@ -206,41 +206,19 @@ QStringList ExportFolder::missingFolders(const QString& path)
     return Ptv::Core::FolderPath::missing(resolvedPath(path));
 }
 
-bool ExportFolder::makeFolder(const QString& path, Ptv::Core::FileDoor::Folder& held, QStringList& created,
-                              QString& reason)
+bool ExportFolder::makeFolder(const QString& path, Ptv::Core::FileDoor::Folder& held,
+                              Ptv::Core::FileDoor::MadeFolders& made, QString& reason)
 {
-    created.clear();
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    Ptv::Core::FileDoor::MadeFolders made;
     std::string why;
-    const bool opened = held.make(encoded(absolute), made, why);
-    if (!made.outermost.empty()) {
-        const QString outermost = Ptv::Core::FileDoorQt::decodedPath(made.outermost);
-        for (QString folder = absolute;; folder = QFileInfo(folder).path()) {
-            created.append(folder);
-            if (folder == outermost || QFileInfo(folder).path() == folder)
-                break;
-        }
-    }
+    const bool opened = held.make(encoded(QDir::cleanPath(QFileInfo(path).absoluteFilePath())), made, why);
     if (!opened)
         reason = Ptv::Core::PathNames::text(why);
     return opened;
 }
 
-void ExportFolder::removeEmptyFolders(const QStringList& folders)
+void ExportFolder::removeMadeFolders(const QString& path, const Ptv::Core::FileDoor::MadeFolders& made)
 {
-    // Each is removed below the folder above it, opened from "/" through no
-    // link, so that a link put on the way since stops the removal there.
-    for (const QString& folder : folders) {
-        const std::string path = encoded(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-        const std::size_t slash = path.find_last_of('/');
-        Ptv::Core::FileDoor::Folder above;
-        std::string reason;
-        if (slash == std::string::npos || slash + 1 >= path.size()
-            || !above.open(slash == 0 ? std::string("/") : path.substr(0, slash), reason)
-            || !Ptv::Core::FileDoor::removeEmptyFolderBelow(above, path.substr(slash + 1)))
-            return;
-    }
+    Ptv::Core::FileDoor::removeMadeFolders(encoded(QDir::cleanPath(QFileInfo(path).absoluteFilePath())), made);
 }
 
 ExportFolder::ExportFolder(const QString& path)
@@ -403,10 +381,10 @@ bool ExportFolder::lock(QString* error)
     constexpr int MaxTries = 16;
     bool told = false;
     for (int tries = 0; tries < MaxTries; ++tries) {
-        QStringList created;
+        Ptv::Core::FileDoor::MadeFolders created;
         Ptv::Core::FileDoor::Folder lockFolder;
         if (!makeFolder(folder, lockFolder, created, reason)) {
-            removeEmptyFolders(created);
+            removeMadeFolders(folder, created);
             break;
         }
         auto held = std::make_unique<Ptv::Core::AdvisoryLock>(path, [this, &told] {
@@ -418,6 +396,7 @@ bool ExportFolder::lock(QString* error)
         if (held->isLocked() && held->heldFile(m_lockDevice, m_lockInode)) {
             m_lock = std::move(held);
             m_lockFolders = created;
+            m_lockFolderPath = folder;
             HeldExportFolders& folders = heldExportFolders();
             const std::lock_guard<std::mutex> guard(folders.mutex);
             folders.holders[HeldExportFolders::Key{m_lockDevice, m_lockInode}] =
@@ -454,8 +433,8 @@ void ExportFolder::unlock()
         held.holders.erase(HeldExportFolders::Key{m_lockDevice, m_lockInode});
     }
     m_lock.reset();
-    removeEmptyFolders(m_lockFolders);
-    m_lockFolders.clear();
+    removeMadeFolders(m_lockFolderPath, m_lockFolders);
+    m_lockFolders = {};
 }
 
 bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
@@ -486,7 +465,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     m_leftForNext = false;
     m_setAside.clear();
     m_planned = plannedFiles;
-    m_createdFolders.clear();
+    m_createdFolders = {};
 
     const QString setAsidePrefix = earlierExportFolderName() + QLatin1Char('/');
     for (const QString& file : plannedFiles) {
@@ -585,8 +564,8 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
         // Made and held in one walk from "/", through no link.
         QString reason;
         if (!makeFolder(m_path, m_folder, m_createdFolders, reason)) {
-            removeEmptyFolders(m_createdFolders);
-            m_createdFolders.clear();
+            removeMadeFolders(m_path, m_createdFolders);
+            m_createdFolders = {};
             return fail(QStringLiteral("Fail to create directory %1: %2").arg(m_path, reason));
         }
     }
@@ -746,7 +725,7 @@ bool ExportFolder::commit(QString* error, QString* leftOver)
     m_prepared = false;
     m_setAside.clear();
     m_earlier.clear();
-    m_createdFolders.clear();
+    m_createdFolders = {};
     // Nothing more is noted: the descriptors close.
     m_journal.reset();
     m_noted.reset();
@@ -1360,19 +1339,11 @@ bool ExportFolder::looksBelow(const QString& relative, bool& stands, QString* er
 
 void ExportFolder::removeCreatedFolders()
 {
-    // The folder itself only while it is the one held (and empty); the
-    // folders made above it by their path, as they were made, each only
-    // when empty.
-    QStringList above = m_createdFolders;
-    m_createdFolders.clear();
-    if (!above.isEmpty() && above.constFirst() == m_path) {
-        if (!m_folder.isOpen())
-            return removeEmptyFolders(above);
-        if (!m_folder.removeIfEmptyAt(encoded(m_path)))
-            return;
-        above.removeFirst();
-    }
-    removeEmptyFolders(above);
+    // The folder itself and those made above it, each only while it is the
+    // folder made (and empty).
+    const Ptv::Core::FileDoor::MadeFolders made = std::move(m_createdFolders);
+    m_createdFolders = {};
+    removeMadeFolders(m_path, made);
 }
 
 QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileDoor::FileIdentity>& standing) const

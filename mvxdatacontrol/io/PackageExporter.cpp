@@ -262,11 +262,11 @@ int PackageExporter::inWorkingFolder(const Destination& destination,
     // export, not even the folders it made.
     m_archiveOutput = ExportFolder::resolvedPath(destination.directory);
     m_archivePlaced = false;
-    QStringList created;
+    Ptv::Core::FileDoor::MadeFolders created;
     QString reason;
     if (!ExportFolder::makeFolder(m_archiveOutput, m_archiveFolder, created, reason)) {
         Ptv::Core::Log::error(kPackageExporterCategory, reason);
-        ExportFolder::removeEmptyFolders(created);
+        ExportFolder::removeMadeFolders(m_archiveOutput, created);
         return ArchiveFailed;
     }
     bool ok = false;
@@ -279,7 +279,7 @@ int PackageExporter::inWorkingFolder(const Destination& destination,
     }
     m_archiveFolder.close();
     if (!m_archivePlaced)
-        ExportFolder::removeEmptyFolders(created);
+        ExportFolder::removeMadeFolders(m_archiveOutput, created);
     return code;
 }
 

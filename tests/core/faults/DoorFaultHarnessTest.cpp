@@ -3040,6 +3040,183 @@ TEST_F(DoorFaultHarness, AFilePutWhereAFailedMoveWasToGoIsNotTakenForTheExports)
     EXPECT_GT(takenBeforeAFailure, 0u) << "no run had the earlier export's file taken before a failed move";
 }
 
+// A rename over a file by path, with the source's folder put aside and a
+// link to another folder put at its name at each step: no step acts on
+// that other folder's file, and the target holds its old file or the
+// source's.
+TEST_F(DoorFaultHarness, ARenameOverByPathActsOnNoFileOfAFolderPutAtItsSourcesWay)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "rename-source-way";
+    const auto setup = [&] {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::create_directories(root / "s");
+        fs::create_directories(root / "t");
+        fs::create_directories(root / "elsewhere");
+        writeAll(root / "s/from.txt", "new");
+        writeAll(root / "t/to.txt", "old");
+        writeAll(root / "elsewhere/from.txt", "theirs");
+    };
+    const std::vector<std::string> arguments{"renameOver", (root / "s/from.txt").string(), (root / "t/to.txt").string()};
+    setup();
+    Outcome plain;
+    const std::vector<std::string> names = plainSteps(arguments, root, plain);
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    // Its first step holds the source's folder (an "open"): a link put at
+    // its name before it is the way the path names.
+    EXPECT_EQ(names.front(), "open");
+    for (const char* strike : {"swap", "fail"}) {
+        for (std::size_t step = 2; step <= names.size(); ++step) {
+            // Failing, the swap comes at each later step, as the rename
+            // takes back what it did.
+            const std::size_t last = std::string(strike) == "swap" ? step : names.size();
+            for (std::size_t then = step; then <= last; ++then) {
+                SCOPED_TRACE(std::string(strike) + " at step " + std::to_string(step) + " (" + names[step - 1]
+                             + "), swap at " + std::to_string(then));
+                setup();
+                std::map<std::string, std::string> settings{{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                                            {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                            {"KESTRUNE_FAULT_STRIKE", strike},
+                                                            {"KESTRUNE_FAULT_SWAP", (root / "s").string()},
+                                                            {"KESTRUNE_FAULT_SWAP_TO", (root / "elsewhere").string()}};
+                if (std::string(strike) == "fail") {
+                    if (then == step)
+                        continue;
+                    settings["KESTRUNE_FAULT_THEN"] = "swap";
+                    settings["KESTRUNE_FAULT_THEN_AT"] = std::to_string(then);
+                }
+                const Outcome outcome = run(arguments, settings);
+                EXPECT_NE(outcome.ended, Outcome::Ended::NoReason) << outcome.output;
+                std::string theirs;
+                EXPECT_TRUE(readAll(root / "elsewhere/from.txt", theirs) && theirs == "theirs")
+                    << "the other folder's file was touched: " << outcome.output;
+                std::size_t entries = 0;
+                for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root / "elsewhere"))
+                    ++entries;
+                EXPECT_EQ(entries, 1u) << "something was put in the other folder: " << outcome.output;
+                std::string target;
+                EXPECT_TRUE(readAll(root / "t/to.txt", target) && (target == "old" || target == "new")) << outcome.output;
+            }
+        }
+    }
+}
+
+// A save over a file whose folder flush fails (the file it replaces put
+// back), then a failing call while it takes its new file away: what stays
+// is named, and the next save into the folder in the same process takes
+// it, so that nothing of the door's is left there.
+TEST_F(DoorFaultHarness, ANewFileAFailedReplaceLeftGoesAtTheNextSaveIntoItsFolder)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "swap-left";
+    const fs::path folder = root / "d";
+    const fs::path payload = root / "new.bin";
+    const auto setup = [&] {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::create_directories(folder);
+        writeAll(folder / "target.txt", "old");
+        writeAll(payload, "new");
+    };
+    setup();
+    Outcome plain;
+    const std::size_t first =
+        plainSteps({"save", (folder / "target.txt").string(), payload.string()}, folder, plain).size();
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    setup();
+    const std::vector<std::string> arguments{"saveThenAnother", (folder / "target.txt").string(), payload.string(),
+                                             (folder / "other.txt").string()};
+    const std::vector<std::string> names = plainSteps(arguments, folder, plain);
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    ASSERT_GT(names.size(), first);
+    std::size_t named = 0;
+    for (std::size_t step = 1; step <= first; ++step) {
+        if (names[step - 1] != "fsync")
+            continue;
+        for (std::size_t then = step + 1; then <= std::min(first, step + 8); ++then) {
+            SCOPED_TRACE("fsync " + std::to_string(step) + ", then step " + std::to_string(then) + " (" + names[then - 1] + ")");
+            setup();
+            const Outcome outcome = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folder.string()},
+                                                    {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                    {"KESTRUNE_FAULT_STRIKE", "fail"},
+                                                    {"KESTRUNE_FAULT_THEN", "fail"},
+                                                    {"KESTRUNE_FAULT_THEN_AT", std::to_string(then)}});
+            EXPECT_NE(outcome.ended, Outcome::Ended::NoReason) << outcome.output;
+            EXPECT_NE(outcome.ended, Outcome::Ended::Killed) << outcome.output;
+            if (outcome.output.find(".kestrune-swap-") != std::string::npos)
+                ++named;
+            std::string there;
+            EXPECT_TRUE(readAll(folder / "target.txt", there) && (there == "old" || there == "new")) << outcome.output;
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (name != "target.txt" && name != "other.txt")
+                    left.push_back(name);
+            }
+            EXPECT_TRUE(left.empty()) << "left after the next save: " << (left.empty() ? "" : left.front()) << "; "
+                                      << outcome.output;
+        }
+    }
+    EXPECT_GT(named, 0u) << "no run left a file it named";
+}
+
+// An export into a folder whose way is missing, taken back, with another
+// process's empty folder put at the name of the folder made above the
+// export folder (the one made renamed away) at each step: the other folder
+// is never removed, wherever the swap comes (but between the look at the
+// folder and its removal, or its making and its opening), whether the
+// lock's folders or the export's own take it back.
+TEST_F(DoorFaultHarness, AnExportsTakeBackLeavesAFolderPutAtTheNameOfOneItMade)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "export-made-back";
+    const fs::path payload = root / "payload.bin";
+    const auto setup = [&] {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::create_directories(root / "d");
+        fs::create_directories(root / "elsewhere/rival");
+        writeAll(payload, "payload");
+    };
+    const std::vector<std::string> arguments{"export-back", (root / "d/new/exp").string(), payload.string(), "a.txt"};
+    setup();
+    Outcome plain;
+    const std::vector<std::string> names = plainSteps(arguments, root, plain, KESTRUNE_EXPORT_FAULT_RUN);
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    ASSERT_FALSE(fs::exists(root / "d/new")) << "the plain take-back left what it made";
+    std::size_t swapped = 0;
+    for (std::size_t step = 1; step <= names.size(); ++step) {
+        // (Nor between the making of a folder and its opening, where its
+        // identity is noted.)
+        if (names[step - 1] == "unlinkat" || (step > 1 && names[step - 2] == "mkdirat"))
+            continue;
+        SCOPED_TRACE("swapped before step " + std::to_string(step));
+        setup();
+        struct stat rival {};
+        ASSERT_EQ(::stat((root / "elsewhere/rival").c_str(), &rival), 0);
+        const Outcome outcome = run(arguments,
+                                    {{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                     {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                     {"KESTRUNE_FAULT_STRIKE", "swap"},
+                                     {"KESTRUNE_FAULT_SWAP", (root / "d/new").string()},
+                                     {"KESTRUNE_FAULT_SWAP_TO", (root / "elsewhere/rival").string()},
+                                     {"KESTRUNE_FAULT_SWAP_FOLDER", "1"}},
+                                    KESTRUNE_EXPORT_FAULT_RUN);
+        EXPECT_NE(outcome.ended, Outcome::Ended::Killed) << outcome.output;
+        struct stat there {};
+        const bool putThere = ::lstat((root / "d/new").c_str(), &there) == 0 && there.st_ino == rival.st_ino;
+        swapped += putThere ? 1 : 0;
+        struct stat left {};
+        const bool stayed = ::lstat((root / "elsewhere/rival").c_str(), &left) == 0 && left.st_ino == rival.st_ino;
+        EXPECT_TRUE(putThere || stayed) << "the other process's folder was removed: " << outcome.output;
+    }
+    EXPECT_GT(swapped, 0u) << "no swap came while the made folder stood";
+}
+
 // Folders made and then taken back, with another process's empty folder
 // put at the name of the deepest made (the one made renamed away) at each
 // step of the take-back: the other folder is never removed, wherever the

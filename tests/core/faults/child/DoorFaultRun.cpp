@@ -134,6 +134,17 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
     }
     if (operation == "save")
         return FileDoor::writeFile(a.at(1), payload(a.at(2)), reason);
+    if (operation == "saveThenAnother") {
+        // A save, then another into the same folder in the same process
+        // (which sweeps what the first left there): the first's answer.
+        const bool saved = FileDoor::writeFile(a.at(1), payload(a.at(2)), reason);
+        std::string more;
+        if (!FileDoor::writeFile(a.at(3), payload(a.at(2)), more) && saved) {
+            reason = more;
+            return false;
+        }
+        return saved;
+    }
     if (operation == "saves")
         return saveSeveral(std::vector<std::string>(a.begin() + 2, a.end()), payload(a.at(1)), reason);
     if (operation == "copy")
