@@ -317,6 +317,9 @@ protected:
                                                                       progress, {}, nullptr,
                                                                       std::make_shared<Ptv::Core::Msg>(), nullptr,
                                                                       flags);
+            // What is read is the caller's; the item taken from it lives on in
+            // the package it is put in.
+            const std::unique_ptr<Ptv::MVXData::Content::Package> readCopy(copy.get());
             ASSERT_FALSE(failed);
             BaseObject* copied = findElement(copy.get(), GetParam().item);
             ASSERT_NE(copied, nullptr);
