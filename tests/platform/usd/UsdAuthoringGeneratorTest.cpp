@@ -60,7 +60,12 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // 389) edit the arcs of records that the nodes of instance proxies hold,
 // which the comparison used to pass over; they take seconds and minutes,
 // and the stepped road's test of an arc edit below an instance stands for
-// them.
+// them. Seed 2200223 adds a reference to a place that a node deeper down
+// held, whose nodes then come first and reorder which of the prim's inert
+// nodes hold their places (step 376): the road's nodes are measured
+// against the nodes the holder gained and lost, inert ones included, as
+// the road puts in and takes out those too (its work goes over its bound
+// before).
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
     struct Seed
@@ -72,7 +77,8 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
     const Seed seeds[] = {{98u, 100, true}, {200352u, 160, true}, {300704u, 242, false},
                           {300087u, 362, false}, {200165u, 356, false}, {1100466u, 290, true},
                           {1201360u, 310, false}, {1500911u, 344, false}, {1501521u, 345, false},
-                          {1501547u, 203, true}, {1701043u, 389, false}};
+                          {1501547u, 203, true}, {1701043u, 389, false},
+                          {2200223u, 377, false}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);
