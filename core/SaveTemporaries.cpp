@@ -404,8 +404,11 @@ struct LeftBehindFiles
 
 LeftBehindFiles& leftBehindFiles()
 {
-    static LeftBehindFiles* files = new LeftBehindFiles;
-    return *files;
+    // An object of its own, as the followed folders are: a library that
+    // compiles the door and is unloaded takes it with it, where a pointer
+    // kept until exit would be lost with the library and leak.
+    static LeftBehindFiles files;
+    return files;
 }
 
 /// Removes the files noted as left behind in the folder, each while its
