@@ -302,14 +302,14 @@ int openedThroughNoLink(const std::string& folder)
     return FileDoorPaths::openFolderBelow("/", FileDoorPaths::partsOf(FileDoorPaths::absolute(folder)));
 }
 
-/// Flushes the folder of the path's last part (the path's folder as it is
-/// named, links and all): 0, else the error (see FileDoorPaths::flushFolder).
-int flushFolderOf(const std::string& path)
+/// The folder of the path's last part (the path's folder as it is named,
+/// links and all), opened to act in, that part in `leaf` (empty where the
+/// path ends in "/"); -1 with errno.
+int openFolderOf(const std::string& path, std::string& leaf)
 {
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const OwnedDescriptor held(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    return held.isOpen() ? FileDoorPaths::flushFolder(held.get()) : errno;
+    leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    return ::open(slash == std::string::npos ? "." : path.substr(0, slash + 1).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 /// The reason of a call whose name was given but whose folder could not
@@ -417,6 +417,40 @@ bool movedNoFolder(int fromAt, const std::string& from, int toAt, const std::str
     return false;
 }
 
+/// How a move in held folders ended.
+enum class HeldMove { Done, Failed, NotMoved };
+
+/// Moves the entry `leaf` of the folder open at `sourceFolder` to `place`
+/// in the folder open at `targetFolder`, never replacing what is or
+/// appears there (on a file system without that rename: a second name,
+/// which fails as well where the place is taken, then the first goes);
+/// done once the target's folder is on disk, else the file goes back.
+/// `NotMoved` with errno where the rename failed, `Failed` with the reason
+/// where what was moved is not kept (`shownFrom` and `shownTo` name the
+/// two).
+HeldMove moveHeld(int sourceFolder, const char* leaf, int targetFolder, const char* place, const std::string& shownFrom,
+                  const std::string& shownTo, std::string& reason)
+{
+    int moved = ::renameat2(sourceFolder, leaf, targetFolder, place, RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        moved = ::linkat(sourceFolder, leaf, targetFolder, place, 0);
+        if (moved == 0)
+            ::unlinkat(sourceFolder, leaf, 0);
+    }
+    if (moved != 0)
+        return HeldMove::NotMoved;
+    if (!movedNoFolder(sourceFolder, leaf, targetFolder, place, shownFrom, reason))
+        return HeldMove::Failed;
+    // Done once on disk; else the file goes back, and the move fails.
+    const int unflushed = FileDoorPaths::flushFolder(targetFolder);
+    if (unflushed == 0)
+        return HeldMove::Done;
+    reason = unflushedReason(shownTo, unflushed);
+    if (::renameat2(targetFolder, place, sourceFolder, leaf, RENAME_NOREPLACE) != 0)
+        reason += "; the file stands there, not known to be on disk";
+    return HeldMove::Failed;
+}
+
 Below moveBelowAt(int top, const std::string& folder, const std::string& from, const std::string& to, std::string& reason)
 {
     std::vector<std::string> source;
@@ -457,30 +491,13 @@ Below moveBelowAt(int top, const std::string& folder, const std::string& from, c
                                                          : "cannot make the folder of " + FileDoorPaths::quoted(folder + "/" + to)
                                                                + ": " + std::strerror(error));
     }
-    const char* leaf = source.back().c_str();
-    const char* place = target.back().c_str();
-    int moved = ::renameat2(sourceFolder, leaf, targetFolder, place, RENAME_NOREPLACE);
-    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without that rename: a second name fails as well
-        // when the place is taken; then the first name goes.
-        moved = ::linkat(sourceFolder, leaf, targetFolder, place, 0);
-        if (moved == 0)
-            ::unlinkat(sourceFolder, leaf, 0);
+    switch (moveHeld(sourceFolder, source.back().c_str(), targetFolder, target.back().c_str(), folder + "/" + from,
+                     folder + "/" + to, reason)) {
+    case HeldMove::Done: return Below::Done;
+    case HeldMove::Failed: return failed(reason);
+    case HeldMove::NotMoved: break;
     }
-    const int error = errno;
-    const bool noFolder = moved != 0 || movedNoFolder(sourceFolder, leaf, targetFolder, place, folder + "/" + from, reason);
-    if (moved == 0 && noFolder) {
-        // Done once on disk; else the file goes back, and the move fails.
-        const int unflushed = FileDoorPaths::flushFolder(targetFolder);
-        if (unflushed == 0)
-            return Below::Done;
-        if (::renameat2(targetFolder, place, sourceFolder, leaf, RENAME_NOREPLACE) != 0)
-            return failed(unflushedReason(folder + "/" + to, unflushed) + "; the file stands there, not known to be on disk");
-        return failed(unflushedReason(folder + "/" + to, unflushed));
-    }
-    if (moved == 0)
-        return failed(reason);
-    return failed(error == EEXIST ? std::string("the place is taken") : std::string(std::strerror(error)));
+    return failed(errno == EEXIST ? std::string("the place is taken") : std::string(std::strerror(errno)));
 }
 
 /// The folder of `relative` below the folder open at `top`, held for a
@@ -793,6 +810,15 @@ bool identityBelow(const Folder& folder, const std::string& relative, FileIdenti
     return found;
 }
 
+bool standsBelow(const Folder& folder, const std::string& relative, const FileIdentity& identity)
+{
+    FileIdentity standing;
+    if (!identityBelow(folder, relative, standing))
+        return false;
+    errno = 0;
+    return standing == identity;
+}
+
 bool namesBelow(const Folder& folder, const std::string& relative, std::vector<std::string>& names)
 {
     names.clear();
@@ -989,11 +1015,15 @@ Below removeFileBelowIf(const Folder& folder, const std::string& shown, const st
 
 namespace {
 
-/// Moves a regular file to another file system: a copy with the source's
-/// rules (owner where the user may give it, extended attributes,
-/// permissions), then the source goes, only while its name still names the
-/// file copied, unchanged since; else the copy goes again.
-bool moveByCopy(const std::string& from, const std::string& to, std::string& reason)
+/// Moves the regular file `leaf` of the folder open at `sourceFolder` to
+/// `place` in the folder open at `targetFolder`, on another file system: a
+/// copy with the source's rules (owner where the user may give it,
+/// extended attributes, permissions), then the source goes, only while its
+/// name still names the file copied, unchanged since; else the copy goes
+/// again. Every step is done in the two folders held, whatever is put at
+/// their names meanwhile; `from` and `to` name the two in reasons.
+bool moveByCopy(int sourceFolder, const std::string& leaf, int targetFolder, const std::string& place,
+                const std::string& from, const std::string& to, std::string& reason)
 {
     InputFile in;
     OutputFile out;
@@ -1003,28 +1033,13 @@ bool moveByCopy(const std::string& from, const std::string& to, std::string& rea
         placed = identity;
         return true;
     });
-    // The source's folder is held from the start: the source is looked at
-    // and removed in the folder it was opened in, whatever is put at that
-    // folder's name meanwhile.
-    const std::string absolute = FileDoorPaths::absolute(from);
-    const std::size_t slash = absolute.rfind('/');
-    const std::string leaf = absolute.substr(slash + 1);
-    const int folder = ::open(slash == 0 ? "/" : absolute.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const auto release = [folder] {
-        if (folder >= 0)
-            ::close(folder);
-    };
-    if (folder < 0) {
-        reason = "cannot move " + FileDoorPaths::quoted(from) + ": " + std::strerror(errno);
-        return false;
-    }
     // Whether the source's name still names the file copied, and (with
     // `opened`) the file opened is unchanged; the reason where not, a look
     // that failed telling its own.
     const auto stillTheSource = [&](bool opened) {
         FileIdentity now;
         errno = 0;
-        bool same = identityIn(folder, leaf, now) && now == source;
+        bool same = identityIn(sourceFolder, leaf, now) && now == source;
         if (same && opened) {
             errno = 0;
             same = identityOfOpened(in.descriptor(), now) && now == source;
@@ -1035,37 +1050,29 @@ bool moveByCopy(const std::string& from, const std::string& to, std::string& rea
                      + "; it was left where it was";
         return same;
     };
-    if (!in.open(from, reason) || !identityOfOpened(in.descriptor(), source)) {
-        release();
+    if (!in.openIn(sourceFolder, leaf, from, reason) || !identityOfOpened(in.descriptor(), source)) {
         if (reason.empty())
             reason = "cannot examine " + FileDoorPaths::quoted(from);
         return false;
     }
-    if (!stillTheSource(false)) {
-        release();
+    if (!stillTheSource(false))
         return false;
-    }
-    if (!out.open(to, reason, Existing::Keep) || !out.keepRulesOf(in, reason) || !out.writeFrom(in, reason)
-        || !out.commit(reason)) {
-        release();
+    if (!out.openIn(targetFolder, place, to, reason, Existing::Keep) || !out.keepRulesOf(in, reason)
+        || !out.writeFrom(in, reason) || !out.commit(reason))
         return false;
-    }
     if (stillTheSource(true)) {
-        if (::unlinkat(folder, leaf.c_str(), 0) == 0) {
-            release();
+        if (::unlinkat(sourceFolder, leaf.c_str(), 0) == 0)
             return true;
-        }
         reason = "cannot move " + FileDoorPaths::quoted(from) + ": it cannot be removed: " + std::strerror(errno)
             + "; it was left where it was";
     }
-    release();
     // Written or replaced while it was copied (or not known to be
     // unchanged), or not removable: the copy is not the file moved; where
     // it cannot be taken back, the reason says that it stands.
     FileIdentity copied;
     errno = 0;
-    const bool ours = identityOf(to, copied) && copied == placed;
-    if (ours ? ::unlink(to.c_str()) != 0 && errno != ENOENT : !lookFailure(errno).empty())
+    const bool ours = identityIn(targetFolder, place, copied) && copied == placed;
+    if (ours ? ::unlinkat(targetFolder, place.c_str(), 0) != 0 && errno != ENOENT : !lookFailure(errno).empty())
         reason += "; its copy stands at " + FileDoorPaths::quoted(to);
     return false;
 }
@@ -1074,8 +1081,15 @@ bool moveByCopy(const std::string& from, const std::string& to, std::string& rea
 
 bool moveFile(const std::string& from, const std::string& to, std::string& reason)
 {
+    // The source and the target are acted on in their folders, held from
+    // the first step: a folder on their way put in another's place
+    // meanwhile (a link at its name) leads no step to another folder's
+    // file.
+    std::string leaf;
+    const OwnedDescriptor sourceFolder(openFolderOf(from, leaf));
     struct stat status {};
-    if (::lstat(from.c_str(), &status) != 0) {
+    if (!sourceFolder.isOpen()
+        || ::fstatat(sourceFolder.get(), leaf.empty() ? "." : leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         const std::string cannotLook = lookFailure(errno);
         reason = cannotLook.empty() ? FileDoorPaths::quoted(from) + " does not exist"
                                     : "cannot move " + FileDoorPaths::quoted(from) + ": it cannot be looked at: " + cannotLook;
@@ -1085,26 +1099,13 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
         reason = FileDoorPaths::quoted(from) + " is a folder";
         return false;
     }
-    int moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without that rename: a second name fails as well
-        // when the target exists; then the first name goes.
-        moved = ::link(from.c_str(), to.c_str());
-        if (moved == 0)
-            ::unlink(from.c_str());
-    }
-    if (moved == 0) {
-        if (!movedNoFolder(AT_FDCWD, from, AT_FDCWD, to, from, reason))
-            return false;
-        // Done once on disk; else the file goes back, and the move fails.
-        const int unflushed = flushFolderOf(to);
-        if (unflushed == 0)
-            return true;
-        reason = unflushedReason(to, unflushed);
-        if (::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, from.c_str(), RENAME_NOREPLACE) != 0)
-            reason += "; the file stands there, not known to be on disk";
-        return false;
-    }
+    std::string place;
+    const OwnedDescriptor targetFolder(openFolderOf(to, place));
+    const HeldMove moved = targetFolder.isOpen()
+        ? moveHeld(sourceFolder.get(), leaf.c_str(), targetFolder.get(), place.c_str(), from, to, reason)
+        : HeldMove::NotMoved;
+    if (moved != HeldMove::NotMoved)
+        return moved == HeldMove::Done;
     if (errno == EEXIST) {
         reason = FileDoorPaths::quoted(to) + " exists already";
         return false;
@@ -1113,20 +1114,24 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
         reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         return false;
     }
-    return moveByCopy(from, to, reason);
+    return moveByCopy(sourceFolder.get(), leaf, targetFolder.get(), place, from, to, reason);
 }
 
 namespace {
 
-/// A second name `name` (in the folder open at `to`, AT_FDCWD: a path) for
-/// the file `file` (in `from`): a hard link, else `copy`; `shownName` for
-/// the reason.
-bool addNameAt(int from, const std::string& file, int to, const std::string& name, const std::string& shownName,
-               std::string& reason, const std::function<bool()>& copy)
+/// A second name `name` (in the folder open at `to`) for the file `file`
+/// (in `from`): a hard link, else a copy with `Existing::Keep`; `shownFile`
+/// and `shownName` for the reason. What killed saves left in the name's
+/// folder goes first.
+bool addNameAt(int from, const std::string& file, int to, const std::string& name, const std::string& shownFile,
+               const std::string& shownName, std::string& reason)
 {
+    // The copy this falls back on is a save: a killed copy's temporary
+    // would otherwise stay while later names are links.
+    SaveTemporaries::sweepFolder(to);
     if (::linkat(from, file.c_str(), to, name.c_str(), 0) == 0) {
         // Given once on disk; else the name goes again, and the call fails.
-        const int unflushed = to == AT_FDCWD ? flushFolderOf(name) : FileDoorPaths::flushFolder(to);
+        const int unflushed = FileDoorPaths::flushFolder(to);
         if (unflushed == 0)
             return true;
         reason = unflushedReason(shownName, unflushed);
@@ -1142,7 +1147,10 @@ bool addNameAt(int from, const std::string& file, int to, const std::string& nam
         reason = FileDoorPaths::quoted(shownName) + " exists already";
         return false;
     }
-    return copy();
+    InputFile in;
+    OutputFile out;
+    return in.openIn(from, file, shownFile, reason) && out.openIn(to, name, shownName, reason, Existing::Keep)
+           && out.writeFrom(in, reason) && out.commit(reason);
 }
 
 /// Whether the entry `name` in the folder open at `at` is itself the file
@@ -1322,13 +1330,19 @@ bool plainNameIn(const Folder& folder, const std::string& shown, const std::stri
 
 bool addName(const std::string& file, const std::string& name, std::string& reason)
 {
-    // What killed saves left in the folder goes first, as before a save
-    // into it: the copy this falls back on is one, and a killed copy's
-    // temporary would otherwise stay while later names are links.
-    const std::size_t slash = name.rfind('/');
-    OutputFile::removeStaleTemporaries(slash == std::string::npos ? std::string(".") : name.substr(0, slash + 1));
-    return addNameAt(AT_FDCWD, file, AT_FDCWD, name, name, reason,
-                     [&] { return copyFile(file, name, Existing::Keep, reason); });
+    // The file and the name are acted on in their folders, held first, at
+    // every step: a folder on their way put in another's place meanwhile
+    // (a link at its name) leads no step to another folder's file.
+    std::string fileLeaf;
+    std::string leaf;
+    const OwnedDescriptor from(openFolderOf(file, fileLeaf));
+    const OwnedDescriptor to(from.isOpen() ? openFolderOf(name, leaf) : -1);
+    if (!to.isOpen()) {
+        reason = "cannot give " + FileDoorPaths::quoted(file) + " the name " + FileDoorPaths::quoted(name) + ": "
+            + std::strerror(errno);
+        return false;
+    }
+    return addNameAt(from.get(), fileLeaf, to.get(), leaf, file, name, reason);
 }
 
 bool addName(const Folder& folder, const std::string& shown, const std::string& file, const std::string& name,
@@ -1337,11 +1351,7 @@ bool addName(const Folder& folder, const std::string& shown, const std::string& 
     if (!plainNameIn(folder, shown, file, reason) || !plainNameIn(folder, shown, name, reason))
         return false;
     const int at = folder.descriptor();
-    SaveTemporaries::sweepFolder(at);
-    return addNameAt(at, file, at, name, shown + "/" + name, reason, [&] {
-        InputFile in;
-        return in.openIn(at, file, shown + "/" + file, reason) && copyOpenedBelowAt(in, at, shown, name, Existing::Keep, reason, {});
-    });
+    return addNameAt(at, file, at, name, shown + "/" + file, shown + "/" + name, reason);
 }
 
 bool renameOver(const std::string& from, const std::string& to, std::string& reason)

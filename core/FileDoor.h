@@ -309,6 +309,12 @@ Kind kindBelow(const Folder& folder, const std::string& relative);
 /// link's ELOOP or ENOTDIR on the way), or where the look failed (errno
 /// tells why; see lookFailure).
 bool identityBelow(const Folder& folder, const std::string& relative, FileIdentity& identity);
+/// Whether the entry `relative` names below the held folder is the regular
+/// file of that identity, noted before (by a call before placing, say): a
+/// call's own file standing where its failed commit or move left it, not
+/// another put there. False for another file, anything else or nothing,
+/// or where the look failed (errno tells which; see lookFailure).
+bool standsBelow(const Folder& folder, const std::string& relative, const FileIdentity& identity);
 /// The names in the folder `relative` names below the held folder (empty:
 /// the held folder itself), "." and ".." left out; false when it cannot be
 /// opened through no link or listed, errno telling why (see lookFailure:
@@ -355,17 +361,21 @@ void removeStaleTemporariesIn(const Folder& folder);
 /// with its rules (its permissions, its extended attributes and the access
 /// control list among them, its owner and group where the user may give
 /// them) and the source removed, unless it was written or replaced while
-/// it was copied (the copy then goes); the source is looked at and removed
-/// in the folder it was opened in, whatever is put at that folder's name
-/// meanwhile. False with a reason otherwise, the source then left where it
-/// was. Killed between the copy's placing and the source's removal, the
+/// it was copied (the copy then goes); the source and the target are
+/// acted on in their folders, held from the first step, at every step
+/// (the look, the rename, a move taken back, the copy and the source's
+/// removal), whatever is put at those folders' names meanwhile. False with
+/// a reason otherwise, the source then left where it was. Killed between the copy's placing and the source's removal, the
 /// file is whole at both places.
 bool moveFile(const std::string& from, const std::string& to, std::string& reason);
 
 /// Gives the file's present contents a second name where nothing is: a hard
 /// link where the file system has them (no space needed, so it works on a
 /// full disk), else a copy with `Existing::Keep`. What killed saves left
-/// in the name's folder goes first, as before a save into it.
+/// in the name's folder goes first, as before a save into it. The file's
+/// folder and the name's are held from the first step: every step (the
+/// link, a name taken back, the copy) is done in them, whatever is put at
+/// their names meanwhile.
 bool addName(const std::string& file, const std::string& name, std::string& reason);
 
 /// Renames a regular file (the entry itself: a link, a FIFO or a device is

@@ -1635,9 +1635,8 @@ bool ExportFolder::moveListed(const QString& from, const QString& to, bool* move
     // and times through a rename); what cannot be told to be it is not.
     bool fromStands = true;
     QString ignored;
-    Ptv::Core::FileDoor::FileIdentity arrived;
     *moved = known && looksBelow(from, fromStands, &ignored) && !fromStands
-             && Ptv::Core::FileDoor::identityBelow(m_folder, encoded(to), arrived) && arrived == leaving;
+             && Ptv::Core::FileDoor::standsBelow(m_folder, encoded(to), leaving);
     if (error)
         *error = QStringLiteral("Fail to move %1 of an export to %2: %3")
                      .arg(m_path + QLatin1Char('/') + from, m_path + QLatin1Char('/') + to, Ptv::Core::PathNames::text(reason));

@@ -230,9 +230,7 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
         // was not taken back) is no other archive to pass by: it is taken
         // back, and the export fails rather than leave it beside another
         // copy under the next name.
-        Ptv::Core::FileDoor::FileIdentity standing;
-        const bool ownStands =
-            written && Ptv::Core::FileDoor::identityBelow(m_archiveFolder, relative, standing) && standing == *written;
+        const bool ownStands = written && Ptv::Core::FileDoor::standsBelow(m_archiveFolder, relative, *written);
         if (ownStands) {
             std::string more;
             if (Ptv::Core::FileDoor::removeFileBelowIf(m_archiveFolder, output, relative, *written, more)

@@ -276,8 +276,9 @@ TEST_F(OutputTargets, AFailedLookAtAnOutputToMergeIntoNeverReplacesIt)
             const QStringList identifiers = values(readText(path("out/merged.mvx")), "identifier");
             EXPECT_TRUE(identifiers.contains(QStringLiteral("base")))
                 << identifiers.join(", ").toStdString() << ::testing::PrintToString(result);
-            if (result.exitCode == 0)
+            if (result.exitCode == 0) {
                 EXPECT_TRUE(identifiers.contains(QStringLiteral("alpha"))) << identifiers.join(", ").toStdString();
+            }
         }
         EXPECT_GT(failed, 0) << "no look in the output's folder was struck";
     }
@@ -310,8 +311,9 @@ TEST_F(OutputTargets, AFailedLookAtAnInputNamesItsReasonAndNoOtherRun)
             ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1) << ::testing::PrintToString(result);
             EXPECT_FALSE(result.err.contains(QStringLiteral("another run"))) << ::testing::PrintToString(result);
             EXPECT_FALSE(result.err.contains(QStringLiteral("changed since"))) << ::testing::PrintToString(result);
-            if (result.exitCode != 0)
+            if (result.exitCode != 0) {
                 EXPECT_TRUE(result.err.contains(QStringLiteral("Input/output error"))) << ::testing::PrintToString(result);
+            }
             lookNamed = lookNamed || result.err.contains(QStringLiteral("cannot look at"));
             EXPECT_TRUE(values(readText(path("in/alpha.mvx")), "identifier").contains(QStringLiteral("alpha")));
         }

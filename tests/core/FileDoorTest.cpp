@@ -1203,6 +1203,15 @@ TEST_F(FileDoorTest, FormsBelowAHeldFolderActInItWhateverStandsAtItsName)
     EXPECT_TRUE(FileDoor::identityOf(real + "/moved/sub/k.txt", placed));
     EXPECT_EQ(told, placed);
     EXPECT_TRUE(toldBeforePlaced);
+    // The file told stands at its name below the held folder; another
+    // file, a link to it, or nothing there does not.
+    EXPECT_TRUE(FileDoor::standsBelow(folder, "sub/k.txt", told));
+    EXPECT_FALSE(FileDoor::standsBelow(folder, "sub/w.txt", told));
+    link(real + "/moved/sub/k.txt", "moved/sub/l.txt");
+    EXPECT_FALSE(FileDoor::standsBelow(folder, "sub/l.txt", told));
+    ASSERT_EQ(::unlink((real + "/moved/sub/l.txt").c_str()), 0);
+    EXPECT_FALSE(FileDoor::standsBelow(folder, "sub/none", told));
+    EXPECT_EQ(FileDoor::lookFailure(errno), "") << "a look that found nothing failed";
     EXPECT_EQ(FileDoor::moveFileBelow(folder, top, "f.txt", "sub/f.txt", reason), Below::Done) << reason;
     EXPECT_EQ(FileDoor::removeFileBelow(folder, top, "sub/g.txt", reason), Below::Done) << reason;
     std::vector<std::string> names;

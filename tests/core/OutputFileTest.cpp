@@ -1179,8 +1179,9 @@ TEST_P(OutputFileTest, AForkedProcessEndingItsCopyLeavesTheParentsSave)
         OutputFile out;
         ASSERT_TRUE(out.open(path("fork.txt"), reason)) << reason;
         ASSERT_TRUE(out.write(std::string_view("new contents")));
-        if (finished)
+        if (finished) {
             ASSERT_TRUE(out.finish(reason)) << reason;
+        }
         const pid_t child = ::fork();
         if (child == 0) {
             out.discard();

@@ -434,8 +434,7 @@ bool exportResources(const std::string& source, const std::string& moduleFile, E
                 continue;
             // Its own copy standing there is not replaced by one it would
             // not know to take back: the export fails.
-            Ptv::Core::FileDoor::FileIdentity standing;
-            if (written && Ptv::Core::FileDoor::identityBelow(made.folder(), to, standing) && standing == *written)
+            if (written && Ptv::Core::FileDoor::standsBelow(made.folder(), to, *written))
                 return false;
             if (missing() || cannotLook)
                 return false;

@@ -830,7 +830,7 @@ std::vector<Case> cases()
                        EXPECT_TRUE(link || fs::is_regular_file(s.root / "d/t.txt")) << "neither the link nor its copy";
                    },
                    [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", false,
-                   KESTRUNE_EXPORT_FAULT_RUN};
+                   KESTRUNE_EXPORT_FAULT_RUN, {}, {}, {}, {}};
     linkMoved.failed = [](const Scene& s, const std::string& output, bool) {
         for (const auto& entry : fs::directory_iterator(s.root / "d"))
             EXPECT_EQ(entry.path().filename().string().find(".moving-"), std::string::npos)
@@ -851,9 +851,10 @@ std::vector<Case> cases()
         EXPECT_TRUE(!ok || (target && !source));
     };
     fileMoved.failed = [](const Scene& s, const std::string& output, bool) {
-        if (output.find("exists already") != std::string::npos)
+        if (output.find("exists already") != std::string::npos) {
             EXPECT_TRUE(fs::exists(fs::symlink_status(s.root / "d/s.bin")))
                 << "a move that was done says its target was taken: " << output;
+        }
     };
     table.push_back(fileMoved);
     // The export folder itself moved away between any two steps of an
@@ -1746,10 +1747,11 @@ TEST_F(DoorFaultHarness, AnExportWhoseFolderFlushFailsLeavesOneWholeExport)
         row->settledCheck(s, left);
         std::string a;
         readAll(s.root / "d/exp/a.txt", a);
-        if (answeredTrue)
+        if (answeredTrue) {
             EXPECT_EQ(a, s.fresh) << "the export answered true, and the next found the earlier export";
-        else if (answer.find(" stands") == std::string::npos && answer.find(LeftForNext) == std::string::npos)
+        } else if (answer.find(" stands") == std::string::npos && answer.find(LeftForNext) == std::string::npos) {
             EXPECT_EQ(a, s.old) << "the export failed saying nothing stands, and the next found its export";
+        }
         s.runPlain(KESTRUNE_EXPORT_FAULT_RUN, {"export", s.at("d/exp"), third.string(), "a.txt", "sub/b.txt"});
         const std::map<std::string, std::string> next = snapshot(s.root / "d/exp");
         std::map<std::string, std::string> files;
@@ -2630,6 +2632,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"readFileBelow/6", "a read"},
         {"kindBelow/2", "a look"},
         {"identityBelow/3", "a look"},
+        {"standsBelow/3", "a look"},
         {"namesBelow/3", "a listing"},
         {"Folder::Folder/0", "holds nothing yet"},
         {"Folder::close/0", "lets go of its descriptor"},
@@ -3040,64 +3043,124 @@ TEST_F(DoorFaultHarness, AFilePutWhereAFailedMoveWasToGoIsNotTakenForTheExports)
     EXPECT_GT(takenBeforeAFailure, 0u) << "no run had the earlier export's file taken before a failed move";
 }
 
-// A rename over a file by path, with the source's folder put aside and a
-// link to another folder put at its name at each step: no step acts on
-// that other folder's file, and the target holds its old file or the
-// source's.
-TEST_F(DoorFaultHarness, ARenameOverByPathActsOnNoFileOfAFolderPutAtItsSourcesWay)
+// The door's operations by path on a source (and a target), with a folder
+// on their way put aside and a link to another folder put at its name at each
+// step, and a failing call at each step followed by that swap at each later
+// one (as the operation takes back what it did): no step acts on that other
+// folder's file or puts anything there, the target holds its old file (or
+// nothing) or the source's, and a failed operation leaves the source where
+// it was, or says that it stands at the target.
+TEST_F(DoorFaultHarness, AnOperationByPathActsOnNoFileOfAFolderPutOnItsWay)
 {
     if (TestSupport::testPart().first != 0)
         GTEST_SKIP() << "run in the first part";
-    const fs::path root = m_base / "rename-source-way";
-    const auto setup = [&] {
-        std::error_code error;
-        fs::remove_all(root, error);
-        fs::create_directories(root / "s");
-        fs::create_directories(root / "t");
-        fs::create_directories(root / "elsewhere");
-        writeAll(root / "s/from.txt", "new");
-        writeAll(root / "t/to.txt", "old");
-        writeAll(root / "elsewhere/from.txt", "theirs");
+    struct Row
+    {
+        const char* name;
+        const char* operation;
+        bool withTarget; // the operation takes a target beside its source
+        bool targetThere; // the target holds "old" before, else is absent
+        bool sourceAcross; // the source's folder on the other file system
+        bool swapTarget; // the target's folder is swapped, else the source's
+        bool sourceStays; // the source keeps its name when it succeeds
+        std::size_t thenWithin; // a failure's swap within so many steps (0: at every later one)
     };
-    const std::vector<std::string> arguments{"renameOver", (root / "s/from.txt").string(), (root / "t/to.txt").string()};
-    setup();
-    Outcome plain;
-    const std::vector<std::string> names = plainSteps(arguments, root, plain);
-    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
-    // Its first step holds the source's folder (an "open"): a link put at
-    // its name before it is the way the path names.
-    EXPECT_EQ(names.front(), "open");
-    for (const char* strike : {"swap", "fail"}) {
-        for (std::size_t step = 2; step <= names.size(); ++step) {
-            // Failing, the swap comes at each later step, as the rename
-            // takes back what it did.
-            const std::size_t last = std::string(strike) == "swap" ? step : names.size();
-            for (std::size_t then = step; then <= last; ++then) {
-                SCOPED_TRACE(std::string(strike) + " at step " + std::to_string(step) + " (" + names[step - 1]
-                             + "), swap at " + std::to_string(then));
-                setup();
-                std::map<std::string, std::string> settings{{"KESTRUNE_FAULT_FOLDER", root.string()},
-                                                            {"KESTRUNE_FAULT_AT", std::to_string(step)},
-                                                            {"KESTRUNE_FAULT_STRIKE", strike},
-                                                            {"KESTRUNE_FAULT_SWAP", (root / "s").string()},
-                                                            {"KESTRUNE_FAULT_SWAP_TO", (root / "elsewhere").string()}};
-                if (std::string(strike) == "fail") {
-                    if (then == step)
-                        continue;
-                    settings["KESTRUNE_FAULT_THEN"] = "swap";
-                    settings["KESTRUNE_FAULT_THEN_AT"] = std::to_string(then);
+    const Row rows[] = {
+        {"rename over", "renameOver", true, true, false, false, false, 0},
+        {"move, its source's folder swapped", "move", true, false, false, false, false, 0},
+        {"move, its target's folder swapped", "move", true, false, false, true, false, 0},
+        // The copy's save has many steps: what a failure takes back comes
+        // within a few.
+        {"move across file systems, its source's folder swapped", "move", true, false, true, false, false, 8},
+        {"move across file systems, its target's folder swapped", "move", true, false, true, true, false, 8},
+        {"add a name, the file's folder swapped", "addName", true, false, false, false, true, 0},
+        {"add a name, the name's folder swapped", "addName", true, false, false, true, true, 0},
+    };
+    const fs::path root = m_base / "by-path-way";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.sourceAcross && m_other.empty())
+            continue;
+        const fs::path sourceFolder = (r.sourceAcross ? m_other / "by-path-way" : root) / "s";
+        const fs::path targetFolder = root / "t";
+        const fs::path swapped = r.swapTarget ? targetFolder : sourceFolder;
+        const auto setup = [&] {
+            std::error_code error;
+            fs::remove_all(root, error);
+            fs::remove_all(sourceFolder.parent_path(), error);
+            fs::create_directories(sourceFolder);
+            fs::create_directories(targetFolder);
+            fs::create_directories(root / "elsewhere");
+            writeAll(sourceFolder / "from.txt", "new");
+            if (r.targetThere)
+                writeAll(targetFolder / "to.txt", "old");
+            writeAll(root / "elsewhere/from.txt", "theirs");
+        };
+        // A folder swapped stands aside under its name and ".away".
+        const auto real = [](const fs::path& folder) {
+            return fs::is_symlink(folder) ? fs::path(folder.string() + ".away") : folder;
+        };
+        std::vector<std::string> arguments{r.operation, (sourceFolder / "from.txt").string()};
+        if (r.withTarget)
+            arguments.push_back((targetFolder / "to.txt").string());
+        const std::string folders = root.string() + (r.sourceAcross ? ":" + sourceFolder.parent_path().string() : "");
+        setup();
+        Outcome plain;
+        const std::vector<std::string> names = plainSteps(arguments, folders, plain);
+        ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+        // Its first step holds the source's folder (an "open"): a link put
+        // at its name before it is the way the path names.
+        EXPECT_EQ(names.front(), "open");
+        // The target's folder is held at the second open: a link put at
+        // its name before that is the way the path names.
+        std::size_t held = 1;
+        if (r.swapTarget)
+            held = std::size_t(std::find(names.begin() + 1, names.end(), "open") - names.begin()) + 1;
+        ASSERT_LT(held, names.size());
+        for (const char* strike : {"swap", "fail"}) {
+            for (std::size_t step = 2; step <= names.size(); ++step) {
+                // Failing, the swap comes at each later step, as the
+                // operation takes back what it did.
+                const std::size_t last = std::string(strike) == "swap" ? step
+                    : r.thenWithin == 0                                 ? names.size()
+                                                                        : std::min(names.size(), step + r.thenWithin);
+                for (std::size_t then = std::max(step, held + 1); then <= last; ++then) {
+                    SCOPED_TRACE(std::string(strike) + " at step " + std::to_string(step) + " (" + names[step - 1]
+                                 + "), swap at " + std::to_string(then));
+                    setup();
+                    std::map<std::string, std::string> settings{{"KESTRUNE_FAULT_FOLDER", folders},
+                                                                {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                                {"KESTRUNE_FAULT_STRIKE", strike},
+                                                                {"KESTRUNE_FAULT_SWAP", swapped.string()},
+                                                                {"KESTRUNE_FAULT_SWAP_TO", (root / "elsewhere").string()}};
+                    if (std::string(strike) == "fail") {
+                        if (then == step)
+                            continue;
+                        settings["KESTRUNE_FAULT_THEN"] = "swap";
+                        settings["KESTRUNE_FAULT_THEN_AT"] = std::to_string(then);
+                    }
+                    const Outcome outcome = run(arguments, settings);
+                    EXPECT_NE(outcome.ended, Outcome::Ended::NoReason) << outcome.output;
+                    std::string theirs;
+                    EXPECT_TRUE(readAll(root / "elsewhere/from.txt", theirs) && theirs == "theirs")
+                        << "the other folder's file was touched: " << outcome.output;
+                    std::size_t entries = 0;
+                    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root / "elsewhere"))
+                        ++entries;
+                    EXPECT_EQ(entries, 1u) << "the other folder gained or lost an entry: " << outcome.output;
+                    std::string target;
+                    const bool targetRead = readAll(real(targetFolder) / "to.txt", target);
+                    EXPECT_TRUE(targetRead ? target == "new" || (r.targetThere && target == "old") : !r.targetThere)
+                        << "the target holds neither its old file nor the source's: " << outcome.output;
+                    std::string source;
+                    const bool sourceWhole = readAll(real(sourceFolder) / "from.txt", source) && source == "new";
+                    if (outcome.ended == Outcome::Ended::Ok) {
+                        EXPECT_TRUE((target == "new" || !r.withTarget) && sourceWhole == r.sourceStays) << outcome.output;
+                    } else {
+                        EXPECT_TRUE(sourceWhole || (target == "new" && outcome.output.find("stand") != std::string::npos))
+                            << "the source is not where it was: " << outcome.output;
+                    }
                 }
-                const Outcome outcome = run(arguments, settings);
-                EXPECT_NE(outcome.ended, Outcome::Ended::NoReason) << outcome.output;
-                std::string theirs;
-                EXPECT_TRUE(readAll(root / "elsewhere/from.txt", theirs) && theirs == "theirs")
-                    << "the other folder's file was touched: " << outcome.output;
-                std::size_t entries = 0;
-                for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root / "elsewhere"))
-                    ++entries;
-                EXPECT_EQ(entries, 1u) << "something was put in the other folder: " << outcome.output;
-                std::string target;
-                EXPECT_TRUE(readAll(root / "t/to.txt", target) && (target == "old" || target == "new")) << outcome.output;
             }
         }
     }

@@ -567,8 +567,9 @@ TEST_F(ImageResolverTest, ALogSinkMayLetTheResolverGoDuringTheFirstDecode)
         EXPECT_EQ(resolver, nullptr);
         EXPECT_GE(heard, 1);
         EXPECT_EQ(!image.isNull(), test.answer);
-        if (image)
+        if (image) {
             EXPECT_FALSE(image->isLoaded());
+        }
     }
 }
 
