@@ -19,6 +19,7 @@
 #include "core/FileTree.h"
 #include "core/InputFile.h"
 #include "core/OutputFile.h"
+#include "support/FileDoorTools.h"
 #include "support/ProcessSignals.h"
 #include "support/TestSupport.h"
 
@@ -157,23 +158,16 @@ protected:
         int status = 0;
         ::waitpid(child, &status, 0);
     }
-    /// The descriptors open in the process, once the door's own (the one
-    /// that follows the folders saved into) is open.
     /// The descriptors the process holds of the test's folder and what lies
-    /// in it: those the rest of the process opens and closes meanwhile
-    /// (other tests' threads winding down) are not counted.
+    /// in it, once the door's own (the one that follows the folders saved
+    /// into) is open: those the rest of the process opens and closes
+    /// meanwhile (other tests' threads winding down) are not counted.
     qsizetype descriptors() const
     {
         QTemporaryDir warm;
         std::string reason;
         EXPECT_TRUE(FileDoor::writeFile(QDir(warm.path()).filePath("warm").toStdString(), "w", reason)) << reason;
-        const QString folder = QFileInfo(m_dir.path()).canonicalFilePath();
-        qsizetype held = 0;
-        for (const QString& number : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString target = QFileInfo(QStringLiteral("/proc/self/fd/") + number).symLinkTarget();
-            held += target == folder || target.startsWith(folder + QLatin1Char('/'));
-        }
-        return held;
+        return TestSupport::descriptorsBelow(QFileInfo(m_dir.path()).canonicalFilePath().toStdString());
     }
     /// The number of a process that has ended.
     static pid_t endedProcess()

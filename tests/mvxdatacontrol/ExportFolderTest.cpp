@@ -755,16 +755,6 @@ TEST(ExportFolder, AFileIsNotedInTheJournalWhenItsPlacingIsAllowed)
     ASSERT_TRUE(running.rollBack({}, &error)) << error.toStdString();
 }
 
-namespace {
-
-// The descriptors the process holds open.
-int openDescriptors()
-{
-    return int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
-}
-
-} // namespace
-
 // The export folder moved away while the export runs and a link to a
 // folder elsewhere put at its name: the note of the next file is refused,
 // so that file is not placed in the folder the link names.
@@ -868,17 +858,19 @@ TEST(ExportFolder, AnEndedExportHoldsNoDescriptor)
         const QString real = QFileInfo(dir.path()).canonicalFilePath();
         const QString folder = real + "/export";
         writeAll(real + "/source.png", "new");
-        const int before = openDescriptors();
+        const int before = TestSupport::descriptorsBelow(real.toStdString());
         QString error;
         ExportFolder target(folder);
         ASSERT_TRUE(target.prepare({"a.png"}, &error)) << error.toStdString();
+        // What the count sees: the export under way holds its journal.
+        EXPECT_GT(TestSupport::descriptorsBelow(real.toStdString()), before);
         ASSERT_TRUE(target.copyFileInto(real + "/source.png", folder + "/a.png", &error)) << error.toStdString();
         if (committed) {
             ASSERT_TRUE(target.commit(&error)) << error.toStdString();
         } else {
             ASSERT_TRUE(target.rollBack({"a.png"}, &error)) << error.toStdString();
         }
-        EXPECT_EQ(openDescriptors(), before);
+        EXPECT_EQ(TestSupport::descriptorsBelow(real.toStdString()), before);
         std::string reason;
         EXPECT_FALSE(target.journalOf(folder + "/b.png")(Ptv::Core::FileDoor::FileIdentity{}, reason));
         EXPECT_FALSE(QFileInfo::exists(folder + "/" + ExportFolder::journalFileName()));

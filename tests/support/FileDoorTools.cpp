@@ -33,6 +33,28 @@ int openDescriptors()
     return count - 1;
 }
 
+int descriptorsBelow(const std::string& folder)
+{
+    DIR* listing = ::opendir("/proc/self/fd");
+    if (!listing)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[4096];
+        const ssize_t length =
+            ::readlinkat(::dirfd(listing), entry->d_name, target, sizeof target);
+        if (length <= 0 || std::size_t(length) >= sizeof target)
+            continue;
+        const std::string named(target, std::size_t(length));
+        if (named == folder || named.compare(0, folder.size() + 1, folder + "/") == 0)
+            ++count;
+    }
+    ::closedir(listing);
+    return count;
+}
+
 FileSizeLimit::FileSizeLimit(rlim_t bytes)
 {
     m_handler = std::signal(SIGXFSZ, SIG_IGN);

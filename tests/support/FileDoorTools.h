@@ -44,6 +44,13 @@ bool returnsWithin(const std::function<void()>& call, std::chrono::milliseconds 
 // cannot be listed).
 int openDescriptors();
 
+// The descriptors the process has open on the folder at the path or on
+// anything below it (by what /proc/self/fd names; -1 where it cannot be
+// listed). Unlike a count of every descriptor, it does not move with what
+// other parts of the process open or close meanwhile, such as the door's
+// own watches and kept folders.
+int descriptorsBelow(const std::string& folder);
+
 // Releases a call that blocks on the FIFO at the path: opens each of its
 // ends without blocking and drains what was written into it.
 void releaseFifo(const std::string& path);
