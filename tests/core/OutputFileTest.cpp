@@ -634,6 +634,44 @@ TEST_P(OutputFileTest, ASweepTakesWhatAKilledProcessLeftWhoseNumberWasGivenAgain
     EXPECT_TRUE(leftGone) << "what the killed process " << later << " left stays";
 }
 
+// The process given a killed one's number takes away what the killed one
+// left as well: a program restarted as its container's first process
+// saves under that number again, and what its killed run left in the
+// folder goes at its first save there, while its own new files stay.
+TEST_P(OutputFileTest, ASaveTakesWhatAKilledProcessOfItsOwnNumberLeft)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
+    const pid_t last = endedProcess();
+    constexpr int ahead = 400;
+    const auto leftName = [](long pid) { return ".t.txt.kestrune-save-" + std::to_string(pid) + "-abc123.tmp"; };
+    for (int i = 1; i <= ahead; ++i)
+        put("in/" + leftName(last + i), "left by a killed save");
+    ::usleep(300000);
+    const pid_t later = ::fork();
+    ASSERT_GE(later, 0);
+    if (later == 0) {
+        // The number's own file, made after it began, is no killed one's.
+        const std::string own = "in/.u.txt.kestrune-save-" + std::to_string(::getpid()) + "-def456.tmp";
+        if (!TestSupport::writeFile(qpath(own), "made by this process"))
+            ::_exit(3);
+        std::string reason;
+        if (!FileDoor::writeFile(path("in/t.txt"), "new", reason))
+            ::_exit(4);
+        if (!QFileInfo::exists(qpath(own)))
+            ::_exit(2);
+        ::_exit(QFileInfo::exists(qpath("in/" + leftName(::getpid()))) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(later, &status, 0), later);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the process's own file was taken";
+    EXPECT_NE(WEXITSTATUS(status), 3);
+    EXPECT_NE(WEXITSTATUS(status), 4) << "the save failed";
+    if (later <= last || later > last + ahead)
+        GTEST_SKIP() << "the system gave the next process the number " << later << ", not one after " << last;
+    EXPECT_NE(WEXITSTATUS(status), 1) << "what the killed process " << later << " left stays";
+}
+
 // The file found at the open is held until the commit: removed and another
 // file made at its name (which the file system may give the same number),
 // or a folder made there, what stands there is left and the commit fails;
