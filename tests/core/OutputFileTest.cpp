@@ -175,6 +175,23 @@ protected:
         }
         return held;
     }
+    /// How many numbers of the next processes `putLeftByNextProcesses`
+    /// puts files under.
+    static constexpr int ahead = 400;
+    /// The name of what a killed save of the process `pid` left of t.txt.
+    static std::string leftName(long pid) { return ".t.txt.kestrune-save-" + std::to_string(pid) + "-abc123.tmp"; }
+    /// Puts in in/ what killed saves left under the numbers the next
+    /// processes are given (as far as the system gives them in turn), a
+    /// moment before they begin; the number of a process that has ended,
+    /// after which they come.
+    pid_t putLeftByNextProcesses(int count) const
+    {
+        const pid_t last = endedProcess();
+        for (int i = 1; i <= count; ++i)
+            put("in/" + leftName(last + i), "left by a killed save");
+        ::usleep(300000);
+        return last;
+    }
     /// The number of a process that has ended.
     static pid_t endedProcess()
     {
@@ -598,14 +615,7 @@ TEST_P(OutputFileTest, ASecondNameTakesWhatKilledSavesLeftInItsFolder)
 TEST_P(OutputFileTest, ASweepTakesWhatAKilledProcessLeftWhoseNumberWasGivenAgain)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
-    // The numbers the next processes are given, as far as the system gives
-    // them in turn.
-    const pid_t last = endedProcess();
-    constexpr int ahead = 400;
-    const auto leftName = [](long pid) { return ".t.txt.kestrune-save-" + std::to_string(pid) + "-abc123.tmp"; };
-    for (int i = 1; i <= ahead; ++i)
-        put("in/" + leftName(last + i), "left by a killed save");
-    ::usleep(300000);
+    const pid_t last = putLeftByNextProcesses(ahead);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t later = ::fork();
@@ -641,12 +651,7 @@ TEST_P(OutputFileTest, ASweepTakesWhatAKilledProcessLeftWhoseNumberWasGivenAgain
 TEST_P(OutputFileTest, ASaveTakesWhatAKilledProcessOfItsOwnNumberLeft)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
-    const pid_t last = endedProcess();
-    constexpr int ahead = 400;
-    const auto leftName = [](long pid) { return ".t.txt.kestrune-save-" + std::to_string(pid) + "-abc123.tmp"; };
-    for (int i = 1; i <= ahead; ++i)
-        put("in/" + leftName(last + i), "left by a killed save");
-    ::usleep(300000);
+    const pid_t last = putLeftByNextProcesses(ahead);
     const pid_t later = ::fork();
     ASSERT_GE(later, 0);
     if (later == 0) {
