@@ -104,9 +104,17 @@ bool restoreKilledSave(const SettingsFolder& held, const QString& file, std::str
         // Of a process that ended (one of its number begun since, this one
         // among them, is another).
         const long process = name.rfind(prefix, 0) == 0 ? SaveTemporaries::processOf(name) : 0;
+        if (process <= 0)
+            continue;
+        // One that cannot be looked at may be a killed save's.
         struct stat kept {};
-        if (process <= 0 || ::fstatat(held.folder.descriptor(), name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0
-            || SaveTemporaries::processMayHaveChanged(process, kept.st_ctim))
+        if (::fstatat(held.folder.descriptor(), name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            reason = FileDoor::cannotLookAt(held.shown + "/" + name, std::strerror(errno));
+            return false;
+        }
+        if (SaveTemporaries::processMayHaveChanged(process, kept.st_ctim))
             continue;
         // Not put back, it would be by a later save, over this one.
         if (!FileDoor::renameOver(held.folder, held.shown, name, SettingsFolder::nameOf(file), reason))
