@@ -101,8 +101,20 @@ bool restoreKilledSave(const SettingsFolder& held, const QString& file, std::str
     }
     const std::string prefix = "." + keptMark(file) + std::string(SaveTemporaries::SwapMark);
     for (const std::string& name : names) {
+        // Of a process that ended (one of its number begun since, this one
+        // among them, is another).
         const long process = name.rfind(prefix, 0) == 0 ? SaveTemporaries::processOf(name) : 0;
-        if (process <= 0 || process == long(::getpid()) || ::kill(pid_t(process), 0) == 0 || errno != ESRCH)
+        if (process <= 0)
+            continue;
+        // One that cannot be looked at may be a killed save's.
+        struct stat kept {};
+        if (::fstatat(held.folder.descriptor(), name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            reason = FileDoor::cannotLookAt(held.shown + "/" + name, std::strerror(errno));
+            return false;
+        }
+        if (SaveTemporaries::processMayHaveChanged(process, kept.st_ctim))
             continue;
         // Not put back, it would be by a later save, over this one.
         if (!FileDoor::renameOver(held.folder, held.shown, name, SettingsFolder::nameOf(file), reason))
@@ -142,11 +154,13 @@ void removeEndedWorkFolders(const QString& temporary)
         if (end == std::string::npos || end == prefix.size()
             || name.find_first_not_of("0123456789", prefix.size()) != end || end - prefix.size() > 9)
             continue;
+        // Of a process that ended: one of its number begun since its last
+        // change (this one among them) is another.
         const long process = std::stol(name.substr(prefix.size(), end - prefix.size()));
         struct stat entry {};
-        if (process <= 0 || process == long(::getpid()) || ::kill(pid_t(process), 0) == 0 || errno != ESRCH
-            || ::fstatat(folder.descriptor(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(entry.st_mode)
-            || entry.st_uid != ::geteuid())
+        if (process <= 0 || ::fstatat(folder.descriptor(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISDIR(entry.st_mode) || entry.st_uid != ::geteuid()
+            || SaveTemporaries::processMayHaveChanged(process, entry.st_ctim))
             continue;
         FileTree::remove(folder, shown, name, reason);
     }

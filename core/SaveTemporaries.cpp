@@ -128,7 +128,7 @@ Looked temporariesLookAt(int folder, const std::string& name, uid_t user)
         struct stat looked {};
         if (::fstatat(folder, name.c_str(), &looked, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT ? Looked::Gone : Looked::Left;
-        if (!temporariesProcessBeganAfter(pid_t(process), looked.st_ctim))
+        if (processMayHaveChanged(process, looked.st_ctim))
             return Looked::Running;
     }
     // Also a file the user may not read (a save gives its file the
@@ -173,7 +173,15 @@ std::set<std::string> temporariesList(int folder)
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(listing)) {
         const long process = processOf(entry->d_name);
-        if (process > 0 && process != self)
+        // This process's own files are its saves'; one of its number
+        // changed before it began was left by a killed process given that
+        // number before (a program restarted as its container's first
+        // process has it at every start).
+        struct stat own {};
+        if (process > 0
+            && (process != self
+                || (::fstatat(listed, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0
+                    && !processMayHaveChanged(process, own.st_ctim))))
             names.emplace_back(entry->d_name);
     }
     ::closedir(listing);
@@ -347,6 +355,12 @@ FollowedFolders& followedFolders()
 }
 
 } // namespace
+
+bool processMayHaveChanged(long process, const struct timespec& changed)
+{
+    return process > 0 && temporariesProcessMayRun(pid_t(process))
+           && !temporariesProcessBeganAfter(pid_t(process), changed);
+}
 
 std::string markedName(std::string_view name, std::string_view mark)
 {

@@ -11,6 +11,7 @@
 // there the file it replaced, which the commit was to remove.
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ std::string markedName(std::string_view name, std::string_view mark);
 /// those.
 long processOf(std::string_view name);
 
+/// Whether the process of that number may be the one that last changed an
+/// entry at the time `changed` (its status change): it may still run, and
+/// it did not begin after that change (numbers are given again: a later
+/// process of that number, this one among them, is another).
+bool processMayHaveChanged(long process, const struct timespec& changed);
+
 /// Before a save into the folder (open at the descriptor, which may only
 /// name it): removes the door's files there whose process has ended (a process
 /// of that number begun after their last change is another one), that
@@ -50,8 +57,9 @@ void sweepFolder(int folder);
 /// Notes the door's file of this process at the name in the folder (open
 /// at the descriptor), the file of that device and inode, whose save no
 /// longer runs but whose removal failed (or whose look before it): the
-/// sweeps above pass over this process's own files, all but those noted
-/// so, which the next sweep of that folder in this process removes while
+/// sweeps above pass over the files this process made, all but those noted
+/// so (those of its number changed before it began are another process's),
+/// which the next sweep of that folder in this process removes while
 /// the name still names that file.
 void leftBehind(int folder, const std::string& name, std::uint64_t device, std::uint64_t inode);
 

@@ -122,7 +122,7 @@ patterns=(
   "folder listing|\bQDirIterator\b(?!::)|\bQDirListing\b(?!::)|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\b|\b(?:SYS|__NR)_getdents(?:64)?\b"
   "access|(?<![\w:])::(?:access|euidaccess|eaccess)\s*\(|\b(?:faccessat|faccessat2)\s*\("
   "path removal|\b(?:FileDoor|FileDoorQt)::removeFile\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\bFileTree::remove\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\b(?:FileDoor|FileDoorQt)::(?:renameOver|moveFile|addName)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*(?:,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*)?\)|\bSystem::removeDirectoryRecursively\s*\(|\bQDir\s*\((?:[^()]|\([^()]*\))*\)\s*\.\s*(?:remove|rename)\s*\(|\bModule::(?:removeFile|removeDirRecursively)\s*\(|(?<![\w.>:~])(?<!bool )(?:removeFile|removeRecursively)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)"
-  "folder by path|(?<!bool )\bFolderPath::make\s*\(|\b(?:mkpath|rmpath)\s*\(|(?<![\w:])(?:::|std::filesystem::|fs::)?(?:mkdir|rmdir)\s*\(|(?:\.|->)(?:mkdir|rmdir)\s*\(|\b(?:std::filesystem::|fs::)?create_director(?:y|ies)\s*\("
+  "folder by path|(?<!bool )\bFolderPath::make\s*\(|\b(?:mkpath|rmpath)\s*\(|(?<![\w:])(?:::|std::filesystem::|fs::)?(?:mkdir|rmdir)\s*\(|(?:\.|->)(?:mkdir|rmdir)\s*\(|\b(?:std::filesystem::|fs::)?create_director(?:y|ies)\s*\(|${q}(?:::)?mkdtemp\b(?!::)|\b(?:SYS|__NR)_(?:mkdir|rmdir)\b"
   "LZMA SDK|\b(?:File_Open|InFile_Open|InFile_OpenW|OutFile_Open|OutFile_OpenW|CFileInStream|CFileOutStream|CFileSeqInStream|FileInStream_CreateVTable|FileOutStream_CreateVTable|FileSeqInStream_CreateVTable)\b"
 )
 
@@ -134,7 +134,7 @@ FreeImage_ archive_ QDirIterator QDirListing removeRecursively directory_iterato
 opendir readdir scandir getdents entryList entryInfoList File_Open InFile_Open OutFile_Open CFileInStream
 CFileOutStream CFileSeqInStream FileInStream_CreateVTable FileOutStream_CreateVTable FileSeqInStream_CreateVTable
 access euidaccess eaccess faccessat chmod chown utime setxattr removexattr permissions QTemporaryDir removeFile renameOver moveFile addName FileTree::remove removeDirectoryRecursively
-removeDirRecursively removeRecursively mkdir rmdir mkpath rmpath create_director FolderPath::make QSettings setValue sync
+removeDirRecursively removeRecursively mkdir mkdtemp rmdir mkpath rmpath create_director FolderPath::make QSettings setValue sync
 clear beginWriteArray setArrayIndex symlink mkfifo mknod'
 
 # kind|expression of a use in a macro's definition only: the common names

@@ -169,6 +169,23 @@ protected:
         EXPECT_TRUE(FileDoor::writeFile(QDir(warm.path()).filePath("warm").toStdString(), "w", reason)) << reason;
         return TestSupport::descriptorsBelow(QFileInfo(m_dir.path()).canonicalFilePath().toStdString());
     }
+    /// How many numbers of the next processes `putLeftByNextProcesses`
+    /// puts files under.
+    static constexpr int ahead = 400;
+    /// The name of what a killed save of the process `pid` left of t.txt.
+    static std::string leftName(long pid) { return ".t.txt.kestrune-save-" + std::to_string(pid) + "-abc123.tmp"; }
+    /// Puts in in/ what killed saves left under the numbers the next
+    /// processes are given (as far as the system gives them in turn), a
+    /// moment before they begin; the number of a process that has ended,
+    /// after which they come.
+    pid_t putLeftByNextProcesses(int count) const
+    {
+        const pid_t last = endedProcess();
+        for (int i = 1; i <= count; ++i)
+            put("in/" + leftName(last + i), "left by a killed save");
+        ::usleep(300000);
+        return last;
+    }
     /// The number of a process that has ended.
     static pid_t endedProcess()
     {
@@ -592,14 +609,7 @@ TEST_P(OutputFileTest, ASecondNameTakesWhatKilledSavesLeftInItsFolder)
 TEST_P(OutputFileTest, ASweepTakesWhatAKilledProcessLeftWhoseNumberWasGivenAgain)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
-    // The numbers the next processes are given, as far as the system gives
-    // them in turn.
-    const pid_t last = endedProcess();
-    constexpr int ahead = 400;
-    const auto leftName = [](long pid) { return ".t.txt.kestrune-save-" + std::to_string(pid) + "-abc123.tmp"; };
-    for (int i = 1; i <= ahead; ++i)
-        put("in/" + leftName(last + i), "left by a killed save");
-    ::usleep(300000);
+    const pid_t last = putLeftByNextProcesses(ahead);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t later = ::fork();
@@ -626,6 +636,39 @@ TEST_P(OutputFileTest, ASweepTakesWhatAKilledProcessLeftWhoseNumberWasGivenAgain
     if (!inRange)
         GTEST_SKIP() << "the system gave the next process the number " << later << ", not one after " << last;
     EXPECT_TRUE(leftGone) << "what the killed process " << later << " left stays";
+}
+
+// The process given a killed one's number takes away what the killed one
+// left as well: a program restarted as its container's first process
+// saves under that number again, and what its killed run left in the
+// folder goes at its first save there, while its own new files stay.
+TEST_P(OutputFileTest, ASaveTakesWhatAKilledProcessOfItsOwnNumberLeft)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
+    const pid_t last = putLeftByNextProcesses(ahead);
+    const pid_t later = ::fork();
+    ASSERT_GE(later, 0);
+    if (later == 0) {
+        // The number's own file, made after it began, is no killed one's.
+        const std::string own = "in/.u.txt.kestrune-save-" + std::to_string(::getpid()) + "-def456.tmp";
+        if (!TestSupport::writeFile(qpath(own), "made by this process"))
+            ::_exit(3);
+        std::string reason;
+        if (!FileDoor::writeFile(path("in/t.txt"), "new", reason))
+            ::_exit(4);
+        if (!QFileInfo::exists(qpath(own)))
+            ::_exit(2);
+        ::_exit(QFileInfo::exists(qpath("in/" + leftName(::getpid()))) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(later, &status, 0), later);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the process's own file was taken";
+    EXPECT_NE(WEXITSTATUS(status), 3);
+    EXPECT_NE(WEXITSTATUS(status), 4) << "the save failed";
+    if (later <= last || later > last + ahead)
+        GTEST_SKIP() << "the system gave the next process the number " << later << ", not one after " << last;
+    EXPECT_NE(WEXITSTATUS(status), 1) << "what the killed process " << later << " left stays";
 }
 
 // The file found at the open is held until the commit: removed and another

@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -274,4 +275,68 @@ TEST(SettingsSave, TheWorkingFolderGoesWithoutFollowingALinkAtItsName)
     EXPECT_TRUE(QFileInfo::exists(victim + QStringLiteral("/kept.txt")));
     EXPECT_TRUE(QDir(temporary + QStringLiteral("/aside")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_TRUE(TestSupport::readFile(dir.filePath(QStringLiteral("linked.ini"))).contains("value"));
+}
+
+// What a killed settings save left is taken by the process given its
+// number afterwards, which is another: the private working folder of a
+// killed process in the temporary folder goes, and the earlier contents a
+// killed save of an earlier build kept beside the file are put back before
+// the next save, also where the process saving has the killed one's number
+// (a program restarted as its container's first process has it at every
+// start).
+TEST(SettingsSave, WhatAKilledSaveLeftGoesAlsoForTheProcessGivenItsNumber)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString temporary = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QString file = dir.filePath(QStringLiteral("s.ini"));
+    ASSERT_TRUE(TestSupport::writeFile(file, "[General]\nk=cut short\n"));
+    // The numbers the next processes are given, as far as the system gives
+    // them in turn.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    constexpr int ahead = 200;
+    const auto workName = [](long pid) { return QStringLiteral("kestrune-settings-%1-abc123").arg(pid); };
+    const auto keptName = [](long pid) { return QStringLiteral(".s.ini.keep.kestrune-swap-%1-abc123.tmp").arg(pid); };
+    for (long pid = child + 1; pid <= child + ahead; ++pid) {
+        ASSERT_TRUE(QDir().mkpath(temporary + QLatin1Char('/') + workName(pid)));
+        ASSERT_TRUE(TestSupport::writeFile(dir.filePath(keptName(pid)), "[General]\nk=before\n"));
+    }
+    ::usleep(300000);
+    const QByteArray before = qgetenv("TMPDIR");
+    const bool hadBefore = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", temporary.toLocal8Bit());
+    const pid_t later = ::fork();
+    if (later == 0) {
+        // Only what the killed process of this number kept.
+        for (long pid = child + 1; pid <= child + ahead; ++pid)
+            if (pid != ::getpid())
+                QFile::remove(dir.filePath(keptName(pid)));
+        {
+            DefaultSettings settings(file, DefaultSettings::Ini);
+            settings.setValue(QStringLiteral("other"), QStringLiteral("new"));
+            settings.sync();
+        }
+        const int workStays = QFileInfo::exists(temporary + QLatin1Char('/') + workName(::getpid())) ? 1 : 0;
+        const int keptStays = QFileInfo::exists(dir.filePath(keptName(::getpid()))) ? 2 : 0;
+        ::_exit(workStays | keptStays);
+    }
+    if (hadBefore)
+        qputenv("TMPDIR", before);
+    else
+        qunsetenv("TMPDIR");
+    ASSERT_GT(later, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(later, &status, 0), later);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (later <= child || later > child + ahead)
+        GTEST_SKIP() << "the system gave the next process the number " << later << ", not one after " << child;
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the working folder of the killed process " << later << " stays";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "what the killed process " << later << " kept stays beside the file";
+    const QByteArray saved = TestSupport::readFile(file);
+    EXPECT_TRUE(saved.contains("k=before") && saved.contains("other=new")) << saved.toStdString();
 }

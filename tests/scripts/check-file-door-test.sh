@@ -147,7 +147,7 @@ grep -q "StrayRules.cpp:\(10\|11\|12\):" "$work/rules.out" && fail "rules: a mem
 # folder made from "/" through no link, or below a held folder) passes.
 fresh folderpath
 cat > "$work/folderpath/mvxdatacontrol/StrayFolders.cpp" <<'CODE'
-void strayFolders(const QString& path, Ptv::Core::FileDoor::Folder& held, std::string& made, std::string& reason)
+void strayFolders(const QString& path, Ptv::Core::FileDoor::Folder& held, std::string& made, std::string& reason, char* pattern)
 {
     Ptv::Core::FolderPath::make(path);
     QDir().mkpath(path);
@@ -158,9 +158,13 @@ void strayFolders(const QString& path, Ptv::Core::FileDoor::Folder& held, std::s
     held.make("/tmp/x", made, reason);
     Ptv::Core::FileDoor::makeFoldersBelow(held, "x", "sub", made, reason);
     ::mkdirat(held.descriptor(), "z", 0777);
+    ::mkdtemp(pattern);
+    ::syscall(SYS_mkdir, "w", 0777);
 }
 CODE
-expect folderpath 1 "mvxdatacontrol/StrayFolders.cpp:3: direct use of a file API (folder by path)" \
+expect folderpath 1 "mvxdatacontrol/StrayFolders.cpp:12: direct use of a file API (folder by path)" \
+  "mvxdatacontrol/StrayFolders.cpp:13: direct use of a file API (folder by path)" \
+  "mvxdatacontrol/StrayFolders.cpp:3: direct use of a file API (folder by path)" \
   "mvxdatacontrol/StrayFolders.cpp:4: direct use of a file API (folder by path)" \
   "mvxdatacontrol/StrayFolders.cpp:5: direct use of a file API (folder by path)" \
   "mvxdatacontrol/StrayFolders.cpp:6: direct use of a file API (folder by path)" \

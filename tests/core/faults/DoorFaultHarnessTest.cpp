@@ -475,6 +475,40 @@ std::vector<Case> cases()
                          expectOldOrNew(s, "d/t.txt", true, true);
                      },
                      [](const Scene&) { return std::map<std::string, std::string>{}; }, "d", false, nullptr, {}, {}, {}, {}, nullptr});
+    // A journal made at its path (what stood there goes first) holding its
+    // header and a record: the whole of both once it answered true; one
+    // killed leaves what stood there, nothing, or the start of both (a
+    // journal's last record may be cut short); one that failed, the start
+    // of the header at most: a record that failed is cut back.
+    const std::string journalHeader = "journal header:";
+    const auto journalHolds = [](const Scene& s, std::string& bytes) {
+        return readAll(s.root / "d/j.txt", bytes) && fs::is_regular_file(s.root / "d/j.txt");
+    };
+    Case journal{"journal", [](const Scene& s) { writeAll(s.at("d/j.txt"), s.old); },
+                 [journalHeader](const Scene& s) {
+                     return std::vector<std::string>{"journal", s.at("d/j.txt"), journalHeader, s.fresh};
+                 },
+                 [journalHeader, journalHolds](const Scene& s, bool ok) {
+                     std::string bytes;
+                     const bool there = journalHolds(s, bytes);
+                     const std::string whole = journalHeader + s.fresh;
+                     if (ok)
+                         EXPECT_TRUE(there && bytes == whole) << "the journal holds " << bytes.size() << " bytes";
+                     else
+                         EXPECT_TRUE(!there || bytes == s.old || whole.compare(0, bytes.size(), bytes) == 0)
+                             << "a journal cut short holds " << bytes.size() << " bytes";
+                 },
+                 [journalHeader](const Scene& s) {
+                     return std::map<std::string, std::string>{{"j.txt", journalHeader + s.fresh}};
+                 },
+                 "d", false, nullptr, {}, {}, {}, {}, nullptr};
+    journal.failed = [journalHeader, journalHolds](const Scene& s, const std::string& output, bool takeBackStruck) {
+        std::string bytes;
+        const std::string kept = takeBackStruck ? journalHeader + s.fresh : journalHeader;
+        EXPECT_TRUE(!journalHolds(s, bytes) || bytes == s.old || kept.compare(0, bytes.size(), bytes) == 0)
+            << "a failed journal holds " << bytes.size() << " bytes: " << output;
+    };
+    table.push_back(journal);
     table.push_back({"tree copy",
                      [](const Scene& s) {
                          makeTree(s, "in/tree", s.fresh);
@@ -2585,6 +2619,10 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"addName/5", {"add a name in a held folder"}},
         {"renameOver/5", {"rename over in a held folder"}},
         {"removeFile/1", {"remove"}},
+        // JournalFile.h
+        {"JournalFile::JournalFile/2", {"journal"}},
+        {"JournalFile::JournalFile/3", {"export"}},
+        {"JournalFile::append/2", {"journal", "export"}},
         // OutputFile.h
         {"OutputFile::open/3", {"save"}},
         {"OutputFile::openIn/5", {"copy below a folder", "tree copy"}},
@@ -2657,6 +2695,10 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"resolveThroughExisting/1", "a look"},
         {"isWithin/2", "words of paths"},
         {"separate/3", "a look"},
+        {"JournalFile::isOpen/0", "tells what it holds"},
+        {"JournalFile::path/0", "tells what it holds"},
+        {"JournalFile::errorText/0", "words"},
+        {"JournalFile::wasReplaced/0", "tells what it found"},
         {"FileLock::lockFileOf/3", "a look"},
         {"FileLock::lockFileNameOf/2", "words of names"},
         {"FileLock::releasedNameOf/2", "words of names"},
@@ -2684,7 +2726,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
     const fs::path core = fs::path(KESTRUNE_SOURCE_DIR) / "core";
     std::size_t found = 0;
     std::set<std::string> declared;
-    for (const char* header : {"FileDoor.h", "FileDoorPaths.h", "OutputFile.h", "FileTree.h", "FileLock.h"}) {
+    for (const char* header : {"FileDoor.h", "FileDoorPaths.h", "OutputFile.h", "FileTree.h", "FileLock.h", "JournalFile.h"}) {
         SCOPED_TRACE(header);
         ASSERT_TRUE(fs::is_regular_file(core / header)) << (core / header);
         for (const std::string& operation : publicOperationsOf(core / header)) {

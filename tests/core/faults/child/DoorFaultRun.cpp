@@ -27,6 +27,7 @@
 #include "core/FileDoor.h"
 #include "core/FileLock.h"
 #include "core/FileTree.h"
+#include "core/JournalFile.h"
 #include "core/OutputFile.h"
 #include "ForkServer.h"
 
@@ -445,6 +446,15 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
     }
     if (operation == "append")
         return FileDoor::appendFile(a.at(1), a.at(2), reason);
+    if (operation == "journal") {
+        // A journal made at its path with a header, and one record.
+        JournalFile journal(a.at(1), a.at(2));
+        if (!journal.isOpen()) {
+            reason = journal.errorText();
+            return false;
+        }
+        return journal.append(a.at(3), reason);
+    }
     if (operation == "appendPastLimit") {
         // A record of that many bytes appended under a limit of the size
         // of a file this process writes, as on a full disk: the write stops
