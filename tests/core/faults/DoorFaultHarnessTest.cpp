@@ -2656,6 +2656,12 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"removeMadeFolderAt/3", {"folders made and taken back", "a move into folders it makes"}},
         {"openToLock/3", {"lock"}},
         {"flushFolder/1", {"save", "rename over", "folders made below a held folder"}},
+        // SaveTemporaries.h: the sweeps of what killed and failed saves
+        // left, run by every save and second name into a folder, and the
+        // note of a new file a failed replace could not remove.
+        {"sweepBeforeSave/1", {"save", "copy"}},
+        {"sweepFolder/1", {"add a name", "add a name in a held folder", "tree copy"}},
+        {"leftBehind/4", {"save"}},
     };
     const std::map<std::string, std::string> excused{
         {"lookFailure/1", "words of a failed look's error"},
@@ -2719,6 +2725,37 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"isOtherThanFileAt/2", "a look"},
         {"madeStands/2", "words"},
         {"madeFolderStands/1", "words"},
+        // SaveTemporaries.h
+        {"markedName/2", "words of names"},
+        {"processOf/1", "words of names"},
+        {"processMayHaveChanged/2", "a look"},
+        // InputFile.h: the reads the copies and reads of the table are
+        // made of.
+        {"InputFile::InputFile/0", "holds nothing yet"},
+        {"InputFile::open/2", "a read"},
+        {"InputFile::openIn/4", "a read"},
+        {"InputFile::isOpen/0", "tells what it holds"},
+        {"InputFile::close/0", "lets go of its descriptor"},
+        {"InputFile::path/0", "tells what it holds"},
+        {"InputFile::permissions/0", "tells what it holds"},
+        {"InputFile::descriptor/0", "tells what it holds"},
+        {"InputFile::readAll/3", "a read"},
+        {"InputFile::readLine/2", "a read"},
+        {"InputFile::read/2", "a read"},
+        {"InputFile::readAt/3", "a read"},
+        {"InputFile::size/0", "tells what it holds"},
+        {"InputFile::position/0", "tells what it holds"},
+        // HeldFolder.h: a folder held open by the saves, which changes
+        // nothing on disk.
+        {"HeldFolder::HeldFolder/3", "holds a folder it is given"},
+        {"HeldFolder::hold/1", "a look"},
+        {"HeldFolder::holdResolved/1", "a look"},
+        {"HeldFolder::adopt/1", "holds a folder it is given"},
+        {"HeldFolder::descriptor/0", "tells what it holds"},
+        {"HeldFolder::device/0", "tells what it holds"},
+        {"HeldFolder::inode/0", "tells what it holds"},
+        {"HeldFolder::countOnce/2", "a count of descriptors held"},
+        {"HeldFolder::placing/0", "tells what it holds"},
     };
     std::set<std::string> named;
     for (const Case& c : cases())
@@ -2726,7 +2763,8 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
     const fs::path core = fs::path(KESTRUNE_SOURCE_DIR) / "core";
     std::size_t found = 0;
     std::set<std::string> declared;
-    for (const char* header : {"FileDoor.h", "FileDoorPaths.h", "OutputFile.h", "FileTree.h", "FileLock.h", "JournalFile.h"}) {
+    for (const char* header : {"FileDoor.h", "FileDoorPaths.h", "OutputFile.h", "FileTree.h", "FileLock.h", "JournalFile.h",
+                               "SaveTemporaries.h", "InputFile.h", "HeldFolder.h"}) {
         SCOPED_TRACE(header);
         ASSERT_TRUE(fs::is_regular_file(core / header)) << (core / header);
         for (const std::string& operation : publicOperationsOf(core / header)) {
