@@ -65,7 +65,10 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // nodes hold their places (step 376): the road's nodes are measured
 // against the nodes the holder gained and lost, inert ones included, as
 // the road puts in and takes out those too (its work goes over its bound
-// before).
+// before). Seed 2501433 adds, first of the appended payloads, an internal
+// payload the record appends already: its nodes move before those of an
+// arc whose nodes gave the prim's type, and which let their place go to a
+// node of the moved ones (step 225; its work goes over its bound before).
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
     struct Seed
@@ -78,7 +81,7 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
                           {300087u, 362, false}, {200165u, 356, false}, {1100466u, 290, true},
                           {1201360u, 310, false}, {1500911u, 344, false}, {1501521u, 345, false},
                           {1501547u, 203, true}, {1701043u, 389, false},
-                          {2200223u, 377, false}};
+                          {2200223u, 377, false}, {2501433u, 226, false}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);

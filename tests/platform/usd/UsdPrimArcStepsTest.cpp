@@ -1102,3 +1102,71 @@ TEST(UsdPrimArcStepsTest, AnArcEditOfAPrimComposedWholeAgainCostsWhatItChanges)
     }
     EXPECT_LE(most[400], most[40] + 16);
 }
+
+TEST(UsdPrimArcStepsTest, AnArcMovedFirstTakesEachKindOfOpinionItsNodeGivesOverTheNodesThatLetGo)
+{
+    // The holder's internal arcs lead to a model, whose arc leads to a look,
+    // and then to a library, whose arc leads to the model too (its node
+    // holds nothing while the first holds the place). The look gives the
+    // holder an opinion; the library another of the same kind. Adding the
+    // library's arc again first moves it, with its nodes, before the
+    // model's: its model node takes the place over, the first one's nodes
+    // go, and the opinion is the library's, the strongest now.
+    enum class Kind
+    {
+        Type,
+        Specifier,
+        Active,
+        Instanceable
+    };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+    } kinds[] = {{"the type", Kind::Type},
+                 {"the specifier", Kind::Specifier},
+                 {"active", Kind::Active},
+                 {"instanceable", Kind::Instanceable}};
+    for (const bool payload : {false, true}) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.name) + (payload ? ", payloads" : ", references"));
+            const UsdStageRefPtr stage =
+                UsdStage::CreateInMemory(std::string("moved-first-") + kind.name + (payload ? "-payloads" : ""));
+            const auto addArc = [payload](const UsdPrim& prim, const char* target, UsdListPosition position) {
+                if (payload)
+                    prim.GetPayloads().AddInternalPayload(SdfPath(target), SdfLayerOffset(), position);
+                else
+                    prim.GetReferences().AddInternalReference(SdfPath(target), SdfLayerOffset(), position);
+            };
+            const UsdPrim look = kind.kind == Kind::Type ? stage->DefinePrim(SdfPath("/Look"), TfToken("Shader"))
+                                                         : stage->DefinePrim(SdfPath("/Look"));
+            const UsdPrim library = kind.kind == Kind::Type ? stage->DefinePrim(SdfPath("/Lib"), TfToken("Mesh"))
+                                                            : stage->OverridePrim(SdfPath("/Lib"));
+            switch (kind.kind) {
+            case Kind::Type:
+                break;
+            case Kind::Specifier:
+                look.SetSpecifier(SdfSpecifierClass);
+                library.SetSpecifier(SdfSpecifierDef);
+                break;
+            case Kind::Active:
+                look.SetActive(true);
+                library.SetActive(false);
+                break;
+            case Kind::Instanceable:
+                look.SetInstanceable(false);
+                library.SetInstanceable(true);
+                break;
+            }
+            const UsdPrim model = stage->OverridePrim(SdfPath("/Model"));
+            addArc(model, "/Look", UsdListPositionBackOfAppendList);
+            addArc(library, "/Model", UsdListPositionBackOfAppendList);
+            const UsdPrim holder = stage->OverridePrim(SdfPath("/Hub"));
+            addArc(holder, "/Model", UsdListPositionBackOfAppendList);
+            addArc(holder, "/Lib", UsdListPositionBackOfAppendList);
+            SteppedStage stepped(stage, UINT64_MAX);
+            stepped.step("the library first", [&] { addArc(holder, "/Lib", UsdListPositionFrontOfAppendList); });
+            stepped.step("the library back", [&] { addArc(holder, "/Lib", UsdListPositionBackOfAppendList); });
+        }
+    }
+}
