@@ -613,27 +613,31 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
     // opinion a stronger one of them now gives needs no reading on. Neither
     // may change what the prim is.
     uint32_t readFrom = PrimNode::none;
-    const auto passive = [&entry, &readFrom](int32_t& from) {
+    const auto passive = [&entry, &readFrom](int32_t from) {
         if (from < 0 || !entry.nodes[size_t(from)].passive())
             return false;
         if (readFrom == PrimNode::none || entry.stronger(uint32_t(from), readFrom))
             readFrom = uint32_t(from);
-        from = -1;
         return true;
     };
     // Nodes holding opinions that changed their order may change which of
     // them gives an opinion, from where they did on.
-    const auto movedPast = [&entry, &readFrom, &edit](int32_t& from) {
+    const auto movedPast = [&entry, &readFrom, &edit](int32_t from) {
         if (from < 0 || edit.movedFrom == PrimNode::none || entry.stronger(uint32_t(from), edit.movedFrom))
             return false;
         if (readFrom == PrimNode::none || entry.stronger(edit.movedFrom, readFrom))
             readFrom = edit.movedFrom;
-        from = -1;
         return true;
     };
+    // Both are asked of the node the opinion came from: one that ceased to
+    // hold opinions may lie after nodes that moved, and the reading then
+    // begins where those moved to.
     const auto readAgain = [&passive, &movedPast](int32_t& from) {
         const bool taken = passive(from);
-        return movedPast(from) || taken;
+        const bool past = movedPast(from);
+        if (taken || past)
+            from = -1;
+        return taken || past;
     };
     OpinionSet reset{false, false, false, false};
     if ((reset.specifier = readAgain(entry.specifierFrom)))

@@ -1548,7 +1548,9 @@ bool byDesign(const char* gaveUp)
 /// prim's path, in strength order: the inert ones too (arcs to a place a
 /// stronger node holds), which the stepped road puts in and takes out as
 /// it does the others, and which turn inert or come to hold their place as
-/// the strength order changes.
+/// the strength order changes. A node is told by its place and the places
+/// of the nodes whose arcs led to it: a place reached through another chain
+/// of arcs is another node, made anew.
 using NodeLists = std::map<std::string, std::vector<std::string>>;
 NodeLists nodeListsOf(const UsdStageRefPtr& stage)
 {
@@ -1559,12 +1561,18 @@ NodeLists nodeListsOf(const UsdStageRefPtr& stage)
     for (const UsdPrim& prim : prims) {
         const Detail::PrimEntry* entry = stage->findEntry(prim.GetPath());
         std::vector<std::string>& nodes = lists[prim.GetPath().GetString()];
+        // A maker comes before the nodes its arcs made.
+        std::map<uint32_t, std::string> chains;
         for (uint32_t i = entry ? entry->firstNode : Detail::PrimNode::none; i != Detail::PrimNode::none;
              i = entry->nodes[i].next) {
             const Detail::PrimNode& node = entry->nodes[i];
-            if (!node.removed())
-                nodes.push_back(std::string(node.inert ? "inert@" : "@") + node.stack->root()->GetIdentifier() + "@"
-                                + node.path.GetString());
+            if (node.removed())
+                continue;
+            std::string& chain = chains[i];
+            chain = "@" + node.stack->root()->GetIdentifier() + "@" + node.path.GetString();
+            if (const auto maker = chains.find(uint32_t(node.madeBy)); node.madeBy >= 0 && maker != chains.end())
+                chain += " <- " + maker->second;
+            nodes.push_back((node.inert ? "inert" : "") + chain);
         }
     }
     return lists;

@@ -65,6 +65,15 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // nodes hold their places (step 376): the road's nodes are measured
 // against the nodes the holder gained and lost, inert ones included, as
 // the road puts in and takes out those too (its work goes over its bound
+// before). Seed 2501433 adds, first of the appended payloads, an internal
+// payload the record appends already: its nodes move before those of an
+// arc whose nodes gave the prim's type, and which let their place go to a
+// node of the moved ones (step 225; its work goes over its bound before).
+// Seeds 2700673 (step 357) and 2701782 (step 334) set an arc list whose new
+// arc reaches, first, places that the nodes of an old arc reached: those
+// nodes go and come again under the new arc's node, which a fresh stage
+// makes so too; the road's nodes are measured against nodes told by the
+// chain of arcs that reaches them (the work of both goes over its bound
 // before).
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
@@ -78,7 +87,8 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
                           {300087u, 362, false}, {200165u, 356, false}, {1100466u, 290, true},
                           {1201360u, 310, false}, {1500911u, 344, false}, {1501521u, 345, false},
                           {1501547u, 203, true}, {1701043u, 389, false},
-                          {2200223u, 377, false}};
+                          {2200223u, 377, false}, {2501433u, 226, false},
+                          {2700673u, 358, false}, {2701782u, 335, false}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);

@@ -1102,3 +1102,93 @@ TEST(UsdPrimArcStepsTest, AnArcEditOfAPrimComposedWholeAgainCostsWhatItChanges)
     }
     EXPECT_LE(most[400], most[40] + 16);
 }
+
+TEST(UsdPrimArcStepsTest, AnArcMovedPastAnotherTakesWhatTheNodesNowStrongestGiveOverTheNodesThatLetGo)
+{
+    // The holder's internal arcs lead to a model, whose arcs lead to a look
+    // and a part, and then to a library, whose arc leads to the model too
+    // (its node holds nothing while the first holds the place). The look
+    // gives the holder an opinion, or a child; the library another of the
+    // same kind. The library's arc added again first moves its nodes before
+    // the model's, and the model's added again last moves the library's
+    // nodes (fewer) before the model's: either way the library's model node
+    // takes the place over, the first one's nodes go, and the holder has
+    // what a fresh stage gives it, the library's opinion first. Then the
+    // arcs go back.
+    enum class Kind
+    {
+        Type,
+        Specifier,
+        Active,
+        Instanceable,
+        Children
+    };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+    } kinds[] = {{"the type", Kind::Type},
+                 {"the specifier", Kind::Specifier},
+                 {"active", Kind::Active},
+                 {"instanceable", Kind::Instanceable},
+                 {"the children", Kind::Children}};
+    const struct
+    {
+        const char* name;
+        const char* moved;
+        UsdListPosition position;
+        UsdListPosition back;
+    } moves[] = {{"the library first", "/Lib", UsdListPositionFrontOfAppendList, UsdListPositionBackOfAppendList},
+                 {"the model last", "/Model", UsdListPositionBackOfAppendList, UsdListPositionFrontOfAppendList}};
+    for (const bool payload : {false, true}) {
+        for (const auto& move : moves) {
+            for (const auto& kind : kinds) {
+                const std::string name =
+                    std::string(move.name) + ", " + kind.name + (payload ? ", payloads" : ", references");
+                SCOPED_TRACE(name);
+                const UsdStageRefPtr stage = UsdStage::CreateInMemory("moved-past-" + name);
+                const auto addArc = [payload](const UsdPrim& prim, const char* target, UsdListPosition position) {
+                    if (payload)
+                        prim.GetPayloads().AddInternalPayload(SdfPath(target), SdfLayerOffset(), position);
+                    else
+                        prim.GetReferences().AddInternalReference(SdfPath(target), SdfLayerOffset(), position);
+                };
+                const bool typed = kind.kind == Kind::Type;
+                const UsdPrim look = stage->DefinePrim(SdfPath("/Look"), typed ? TfToken("Shader") : TfToken());
+                const UsdPrim library =
+                    typed ? stage->DefinePrim(SdfPath("/Lib"), TfToken("Mesh")) : stage->OverridePrim(SdfPath("/Lib"));
+                switch (kind.kind) {
+                case Kind::Type:
+                    break;
+                case Kind::Specifier:
+                    look.SetSpecifier(SdfSpecifierClass);
+                    library.SetSpecifier(SdfSpecifierDef);
+                    break;
+                case Kind::Active:
+                    look.SetActive(true);
+                    library.SetActive(false);
+                    break;
+                case Kind::Instanceable:
+                    look.SetInstanceable(false);
+                    library.SetInstanceable(true);
+                    break;
+                case Kind::Children:
+                    stage->DefinePrim(SdfPath("/Look/A"));
+                    stage->DefinePrim(SdfPath("/Lib/B"));
+                    break;
+                }
+                stage->DefinePrim(SdfPath("/Part"));
+                const UsdPrim model = stage->OverridePrim(SdfPath("/Model"));
+                addArc(model, "/Look", UsdListPositionBackOfAppendList);
+                addArc(model, "/Part", UsdListPositionBackOfAppendList);
+                addArc(library, "/Model", UsdListPositionBackOfAppendList);
+                const UsdPrim holder = stage->OverridePrim(SdfPath("/Hub"));
+                addArc(holder, "/Model", UsdListPositionBackOfAppendList);
+                addArc(holder, "/Lib", UsdListPositionBackOfAppendList);
+                SteppedStage stepped(stage, UINT64_MAX);
+                stepped.step("moved", [&] { addArc(holder, move.moved, move.position); });
+                stepped.step("moved back", [&] { addArc(holder, move.moved, move.back); });
+            }
+        }
+    }
+}
