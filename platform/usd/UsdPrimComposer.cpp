@@ -56,7 +56,7 @@ bool PrimComposer::makesNode(const PrimEntry& entry, const PrimNode& from, const
 {
     if (!arc.resolved || !arc.stack->hasPrimSpec(arc.target))
         return false;
-    if (arc.cycle) {
+    if (arc.cycle || intoOwnChain(entry, from, arc)) {
         if (cycles)
             cycles->push_back(cycleText(entry, from, arc));
         else
@@ -65,6 +65,22 @@ bool PrimComposer::makesNode(const PrimEntry& entry, const PrimNode& from, const
     }
     // A chain of arcs ends at the depth limit.
     return arc.range != 0;
+}
+
+bool PrimComposer::intoOwnChain(const PrimEntry& entry, const PrimNode& from, const UsdArcDependencies::Arc& arc)
+{
+    // The bookkeeping counts the chains that reach the first range of the
+    // node's place, which may be shorter than the chain that made the node:
+    // the nodes whose arcs made it in this prim are asked too.
+    const SdfLayer* layer = arc.stack->root();
+    for (const PrimNode* node = &from;; node = &entry.nodes[size_t(node->madeBy)]) {
+        countCompositionWork();
+        if (node->stack && node->stack->root() == layer
+            && (node->path.HasPrefix(arc.target) || arc.target.HasPrefix(node->path)))
+            return true;
+        if (node->madeBy < 0)
+            return false;
+    }
 }
 
 PrimNode PrimComposer::arcNode(const PrimEntry& entry, uint32_t from, const UsdArcDependencies::Arc& arc)
