@@ -3141,3 +3141,126 @@ TEST(UsdArcDependenciesTest, ARangeWhoseStackChangesKeepsTheRangesItsArcsReach)
     const uint64_t many = editCost(64);
     EXPECT_LT(many - std::min(many, few), 60u) << few << " with 4 leaves, " << many << " with 64";
 }
+
+namespace {
+
+/// A ladder of stages that reach each other along chains of every length
+/// from 1 to `rungs`: /P references every rung's /M, each rung's /M the
+/// next rung's and a hub's, whose child references `leaves` leaves. Each
+/// rung and the hub are reached at several arc depths.
+struct Ladder
+{
+    Ladder(size_t rungs, size_t leaves)
+    {
+        hub = UsdStage::CreateInMemory("ladder-hub");
+        hub->SetDefaultPrim(hub->DefinePrim(SdfPath("/M")));
+        const UsdPrim sub = hub->DefinePrim(SdfPath("/M/Sub"));
+        for (size_t i = 0; i < leaves; ++i) {
+            const UsdStageRefPtr leaf = UsdStage::CreateInMemory("ladder-leaf");
+            leaf->SetDefaultPrim(leaf->DefinePrim(SdfPath("/M")));
+            leaf->DefinePrim(SdfPath("/M/Leaf" + std::to_string(i)));
+            sub.GetReferences().AddReference(identifier(leaf));
+            held.push_back(leaf);
+        }
+        for (size_t i = 0; i < rungs; ++i) {
+            const UsdStageRefPtr rung = UsdStage::CreateInMemory("ladder-rung");
+            rung->SetDefaultPrim(rung->DefinePrim(SdfPath("/M")));
+            rung->DefinePrim(SdfPath("/M/Rung" + std::to_string(i)));
+            this->rungs.push_back(rung);
+        }
+        for (size_t i = 0; i < rungs; ++i) {
+            const UsdReferences references = this->rungs[i]->GetDefaultPrim().GetReferences();
+            if (i + 1 < rungs)
+                references.AddReference(identifier(this->rungs[i + 1]));
+            references.AddReference(identifier(hub));
+        }
+        stage = UsdStage::CreateInMemory("ladder-stage");
+        const UsdPrim p = stage->DefinePrim(SdfPath("/P"));
+        for (const UsdStageRefPtr& rung : this->rungs)
+            p.GetReferences().AddReference(identifier(rung));
+    }
+
+    UsdStageRefPtr hub;
+    std::vector<UsdStageRefPtr> rungs;
+    std::vector<UsdStageRefPtr> held;
+    UsdStageRefPtr stage;
+};
+
+} // namespace
+
+TEST(UsdArcDependenciesTest, PlacesReachedAlongChainsOfManyLengthsKeepOneRangeThatFollowsArcs)
+{
+    // Composition expands the first node that reaches a place, whatever
+    // the length of its chain: what a fresh stage costs grows with the
+    // places and arcs, not with a copy of all below a place for each
+    // length of chain that reaches it.
+    QuietWarnings quiet;
+    const auto openCost = [](size_t rungs) {
+        const Ladder ladder(rungs, 16);
+        const uint64_t before = Detail::compositionWork();
+        const UsdStageRefPtr fresh = UsdStage::Open(ladder.stage->GetRootLayer());
+        const std::vector<std::string> lines = describeWithNames(fresh);
+        const uint64_t cost = Detail::compositionWork() - before;
+        EXPECT_TRUE(fresh->GetPrimAtPath(SdfPath("/P/Sub/Leaf15")));
+        EXPECT_TRUE(fresh->GetPrimAtPath(SdfPath("/P/Rung" + std::to_string(rungs - 1))));
+        return cost;
+    };
+    const uint64_t few = openCost(4);
+    const uint64_t many = openCost(16);
+    // Four times the rungs: four times the arcs, and twelve more rungs'
+    // prims read.
+    EXPECT_LT(many, 5 * few) << few << " with 4 rungs, " << many << " with 16";
+}
+
+TEST(UsdArcDependenciesTest, AnEditThatChangesWhichNodeReachesAPlaceFirstComposesAsAFreshStage)
+{
+    // The hub is reached first at depth 2 (through the first rung); an arc
+    // to it put in front of /P's arcs, moved to the back, taken out, a
+    // rung's arc to it taken out and back, the first rung's arcs cleared
+    // and set again, and a sublayer that references the hub put into the
+    // first rung's stack and taken out: after each, the stage composes as
+    // a fresh one.
+    QuietWarnings quiet;
+    Ladder ladder(4, 3);
+    const UsdPrim p = ladder.stage->GetPrimAtPath(SdfPath("/P"));
+    const UsdPrim first = ladder.rungs[0]->GetDefaultPrim();
+    const UsdPrim second = ladder.rungs[1]->GetDefaultPrim();
+    const UsdStageRefPtr sublayer = UsdStage::CreateInMemory("ladder-sublayer");
+    sublayer->OverridePrim(SdfPath("/M")).GetReferences().AddReference(identifier(ladder.hub));
+    const SdfReference toHub(identifier(ladder.hub));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases{
+        {"an arc to the hub in front", [&] { p.GetReferences().AddReference(toHub, UsdListPositionFrontOfPrependList); }},
+        {"moved to the back", [&] {
+             p.GetReferences().RemoveReference(toHub);
+             p.GetReferences().AddReference(toHub, UsdListPositionBackOfPrependList);
+         }},
+        {"taken out", [&] { p.GetReferences().RemoveReference(toHub); }},
+        {"a rung's arc to the hub taken out", [&] { first.GetReferences().RemoveReference(toHub); }},
+        {"and back", [&] { first.GetReferences().AddReference(toHub); }},
+        {"the first rung's arcs cleared", [&] { first.GetReferences().ClearReferences(); }},
+        {"and set again", [&] {
+             first.GetReferences().SetReferences({SdfReference(identifier(ladder.rungs[1])), toHub});
+         }},
+        {"the second rung's arc to the third in front", [&] {
+             second.GetReferences().RemoveReference(SdfReference(identifier(ladder.rungs[2])));
+             second.GetReferences().AddReference(identifier(ladder.rungs[2]));
+         }},
+        {"a sublayer referencing the hub", [&] {
+             ladder.rungs[0]->GetRootLayer()->InsertSubLayerPath(identifier(sublayer));
+         }},
+        {"the sublayer taken out", [&] { ladder.rungs[0]->GetRootLayer()->GetSubLayerPaths().clear(); }},
+        {"/P's arcs cleared", [&] { p.GetReferences().ClearReferences(); }},
+        {"and one to the last rung", [&] { p.GetReferences().AddReference(identifier(ladder.rungs[3])); }},
+    };
+    for (const Case& c : cases) {
+        c.edit();
+        const UsdStageRefPtr fresh = UsdStage::Open(ladder.stage->GetRootLayer());
+        EXPECT_EQ(describeWithNames(ladder.stage), describeWithNames(fresh)) << c.name;
+        EXPECT_EQ(usedLayers(ladder.stage), usedLayers(fresh)) << c.name;
+    }
+}
