@@ -3094,6 +3094,28 @@ TEST(UsdArcDependenciesTest, RangesOfOneStackReadItsArcListsOnceWhenItsSublayers
     EXPECT_LT(many - std::min(many, few), 8 * 60 + prims * 8) << few << " with 4 sublayers, " << many << " with 64";
 }
 
+namespace {
+
+/// A hub stage whose default prim /M has a child /M/Sub referencing the
+/// default prims of `leaves` leaf stages (held), each with a child of its
+/// own.
+UsdStageRefPtr hubOfLeaves(const std::string& name, size_t leaves, std::vector<UsdStageRefPtr>& held)
+{
+    const UsdStageRefPtr hub = UsdStage::CreateInMemory(name + "-hub");
+    hub->SetDefaultPrim(hub->DefinePrim(SdfPath("/M")));
+    const UsdPrim sub = hub->DefinePrim(SdfPath("/M/Sub"));
+    for (size_t i = 0; i < leaves; ++i) {
+        const UsdStageRefPtr leaf = UsdStage::CreateInMemory(name + "-leaf");
+        leaf->SetDefaultPrim(leaf->DefinePrim(SdfPath("/M")));
+        leaf->DefinePrim(SdfPath("/M/Leaf" + std::to_string(i)));
+        sub.GetReferences().AddReference(identifier(leaf));
+        held.push_back(leaf);
+    }
+    return hub;
+}
+
+} // namespace
+
 TEST(UsdArcDependenciesTest, ARangeWhoseStackChangesKeepsTheRangesItsArcsReach)
 {
     // A prim references a library whose default prim references a hub,
@@ -3104,16 +3126,7 @@ TEST(UsdArcDependenciesTest, ARangeWhoseStackChangesKeepsTheRangesItsArcsReach)
     QuietWarnings quiet;
     const auto editCost = [](size_t leaves) {
         std::vector<UsdStageRefPtr> held;
-        const UsdStageRefPtr hub = UsdStage::CreateInMemory("restack-hub");
-        hub->SetDefaultPrim(hub->DefinePrim(SdfPath("/M")));
-        const UsdPrim sub = hub->DefinePrim(SdfPath("/M/Sub"));
-        for (size_t i = 0; i < leaves; ++i) {
-            const UsdStageRefPtr leaf = UsdStage::CreateInMemory("restack-leaf");
-            leaf->SetDefaultPrim(leaf->DefinePrim(SdfPath("/M")));
-            leaf->DefinePrim(SdfPath("/M/Leaf" + std::to_string(i)));
-            sub.GetReferences().AddReference(identifier(leaf));
-            held.push_back(leaf);
-        }
+        const UsdStageRefPtr hub = hubOfLeaves("restack", leaves, held);
         const UsdStageRefPtr library = UsdStage::CreateInMemory("restack-library");
         library->SetDefaultPrim(library->DefinePrim(SdfPath("/M")));
         library->GetDefaultPrim().GetReferences().AddReference(identifier(hub));
@@ -3152,16 +3165,7 @@ struct Ladder
 {
     Ladder(size_t rungs, size_t leaves)
     {
-        hub = UsdStage::CreateInMemory("ladder-hub");
-        hub->SetDefaultPrim(hub->DefinePrim(SdfPath("/M")));
-        const UsdPrim sub = hub->DefinePrim(SdfPath("/M/Sub"));
-        for (size_t i = 0; i < leaves; ++i) {
-            const UsdStageRefPtr leaf = UsdStage::CreateInMemory("ladder-leaf");
-            leaf->SetDefaultPrim(leaf->DefinePrim(SdfPath("/M")));
-            leaf->DefinePrim(SdfPath("/M/Leaf" + std::to_string(i)));
-            sub.GetReferences().AddReference(identifier(leaf));
-            held.push_back(leaf);
-        }
+        hub = hubOfLeaves("ladder", leaves, held);
         for (size_t i = 0; i < rungs; ++i) {
             const UsdStageRefPtr rung = UsdStage::CreateInMemory("ladder-rung");
             rung->SetDefaultPrim(rung->DefinePrim(SdfPath("/M")));
