@@ -193,6 +193,11 @@ UsdArcDependencies::Range* UsdArcDependencies::range(uint64_t id) const
     return found == m_ranges.end() ? nullptr : found->second.get();
 }
 
+bool UsdArcDependencies::isFirst(const Range& range)
+{
+    return range.first;
+}
+
 UsdArcDependencies::RangeKey UsdArcDependencies::placeOf(const RangeKey& key)
 {
     RangeKey place = key;

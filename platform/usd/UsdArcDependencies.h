@@ -88,8 +88,10 @@ struct LayerMapping
 /// an arc into the namespace of a site that every chain reaching its range
 /// went through, or deeper than the arc depth limit; a range reached by
 /// several chains leaves out an arc that any of them leaves out.
-/// Composition follows the arcs the bookkeeping follows, so that the two
-/// agree on what a stage reaches.
+/// Composition follows no arc the bookkeeping does not follow, so that the
+/// two agree on what a stage reaches; it leaves out besides an arc into
+/// the namespace of a node whose arcs made the node in its prim (a node
+/// holding a place by a chain longer than its first range's).
 class UsdArcDependencies
 {
 public:
@@ -188,8 +190,14 @@ public:
     const std::vector<ChainSite>& chainSites() const { return m_chainSites; }
     /// The ranges the last `arcsChanged` let go of.
     const std::vector<uint64_t>& rangesDropped() const { return m_rangesDropped; }
-    /// Whether the range is still kept (the last edit may have let it go).
-    bool keeps(uint64_t range) const { return this->range(range) != nullptr; }
+    /// Whether the range is still kept as its place's first (the last edit
+    /// may have let it go, or handed its place to another): composition
+    /// makes nodes of first ranges alone.
+    bool keeps(uint64_t range) const
+    {
+        const Range* kept = this->range(range);
+        return kept && isFirst(*kept);
+    }
     /// Records of the layer at and below the path came or went (or were
     /// replaced): every site at or below the path, in each range that holds
     /// the layer, is worked over.
@@ -310,6 +318,7 @@ private:
     };
 
     Range* range(uint64_t id) const;
+    static bool isFirst(const Range& range);
     /// The place of the range (its key at depth 0).
     static RangeKey placeOf(const RangeKey& key);
     /// The first range of the place of the range of that id.

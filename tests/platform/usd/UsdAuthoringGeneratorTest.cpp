@@ -48,7 +48,10 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // over one that a prim of another stage holds, with a child the copy has
 // not (step 202). Seed 1701043 adds, last of the appended arcs, a
 // reference the record appends already, which moves it past an arc whose
-// node holds nothing (step 388). Seeds 1201302 (step 345) and 100160 (step
+// node holds nothing (step 388). Seeds 2200479 (step 311) and 2200547
+// (step 362) add an arc that hands the place of a holder's range to a
+// range reached by a shorter chain: the holder goes with the node of the
+// arc that reached it, and the node that comes takes its place. Seeds 1201302 (step 345) and 100160 (step
 // 389) edit the arcs of records that the nodes of instance proxies hold,
 // which the comparison used to pass over; they take seconds and minutes,
 // and the stepped road's test of an arc edit below an instance stands for
@@ -64,7 +67,8 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
     const Seed seeds[] = {{98u, 100, true}, {200352u, 160, true}, {300704u, 242, false},
                           {300087u, 362, false}, {200165u, 356, false}, {1100466u, 290, true},
                           {1201360u, 310, false}, {1500911u, 344, false}, {1501521u, 345, false},
-                          {1501547u, 203, true}, {1701043u, 389, false}};
+                          {1501547u, 203, true}, {1701043u, 389, false}, {2200479u, 312, false},
+                          {2200547u, 363, false}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);
