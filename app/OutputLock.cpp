@@ -53,8 +53,8 @@ bool OutputLock::makeFolderOf(const QString& lockFile)
     const int error = errno;
     m_failedToLook = Ptv::Core::FileLock::isLookFailure(error);
     m_noneMayTake = Ptv::Core::FileLock::stopsEveryTaker(error);
-    Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
-    m_createdFolders.clear();
+    Ptv::MVXDataControl::ExportFolder::removeMadeFolders(m_folderPath, m_createdFolders);
+    m_createdFolders = {};
     return false;
 }
 
@@ -114,7 +114,7 @@ std::vector<std::unique_ptr<OutputLock>> OutputLock::takeTogether(const QStringL
         // Only the folders made for a lock are held until it is taken: a
         // run of many inputs in folders of their own keeps no descriptor
         // more for each.
-        if (locks.back()->m_createdFolders.isEmpty())
+        if (locks.back()->m_createdFolders.outermost.empty())
             locks.back()->m_folder.close();
         lockFiles.append(path);
         guardedFiles.append(outputPath);
@@ -194,7 +194,7 @@ OutputLock::~OutputLock()
     // the folder made for the locks is left empty.
     m_lent.reset();
     m_lock.reset();
-    Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
+    Ptv::MVXDataControl::ExportFolder::removeMadeFolders(m_folderPath, m_createdFolders);
 }
 
 bool OutputLock::isLocked() const

@@ -89,7 +89,7 @@ private:
     /// An export folder's own lock, taken with `m_lock` and lent to the
     /// exports into it.
     std::unique_ptr<Ptv::MVXDataControl::ExportFolder::LentLock> m_lent;
-    QStringList m_createdFolders;
+    Ptv::Core::FileDoor::MadeFolders m_createdFolders;
     /// The lock file's folder as `makeFolderOf` made or opened it, from
     /// then until the lock is taken, with its path and the lock file's
     /// name.

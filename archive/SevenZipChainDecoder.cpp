@@ -235,7 +235,7 @@ public:
                 } else if (needDictionary) {
                     return false;
                 }
-                LzmaDec_InitDicAndState(&lzma, control == 0x01, False);
+                LzmaDec_InitDicAndState(&lzma, control == 0x01, false);
                 if (length > unpackSize - decoded || !reserve(decoded + length))
                     return false;
                 // What the SDK's LZMA2 layer does for a stored chunk, a
@@ -286,7 +286,7 @@ public:
             const bool resetState = mode > 0;
             if ((!resetDictionary && needDictionary) || (!resetState && needState))
                 return false;
-            LzmaDec_InitDicAndState(&lzma, resetDictionary ? True : False, resetState ? True : False);
+            LzmaDec_InitDicAndState(&lzma, resetDictionary, resetState);
             needDictionary = needState = false;
             if (unpacked > unpackSize - decoded || !reserve(decoded + unpacked))
                 return false;

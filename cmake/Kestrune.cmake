@@ -3,6 +3,15 @@
 # one GoogleTest executable registered with CTest.
 
 set(KESTRUNE_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
+# With clang, cmake/pch-build.h: cmake/pch.h and more (see there). Not with
+# gcc, which, given boost.signals2 precompiled, warns in boost::function
+# (-Wmaybe-uninitialized) where the same headers included as they stand do
+# not. (The generated header that includes it gets the file times of its
+# first file: a header added to cmake/pch-build.h changes them, and the
+# precompiled headers of a build folder are made again.)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(KESTRUNE_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch-build.h")
+endif()
 
 # Unity builds: the sources of each library and test executable are compiled
 # in batches, so the Qt, Boost and GoogleTest headers are parsed once per
@@ -10,6 +19,12 @@ set(KESTRUNE_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
 # that are unique within their library.
 option(KESTRUNE_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(KESTRUNE_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
+# The libraries' batches are larger: each batch compiles its own copy of
+# every inline function and template its sources use, and the build with
+# AddressSanitizer and coverage spends most of its time optimising and
+# instrumenting them (two batches of 12 compiled as one take about a tenth
+# less time).
+set(KESTRUNE_LIBRARY_UNITY_BATCH_SIZE 24 CACHE STRING "Sources per unity batch of a library")
 
 # How long one test program may run. A sanitizer's build runs the long
 # single-threaded comparisons many times slower than a plain one (the stage's
@@ -52,7 +67,10 @@ endfunction()
 # small target that builds the precompiled header once, with the compile
 # options of the calling folder, for every library, test and benchmark below
 # it (KESTRUNE_PCH_TARGET names it); HEADERS are precompiled after
-# cmake/pch.h, with the include folders of LIBRARIES.
+# KESTRUNE_PCH_HEADER, with the include folders of LIBRARIES (a build
+# folder sees a header added to HEADERS alone only after the next change of
+# KESTRUNE_PCH_HEADER's file). A target made by kestrune_library or kestrune_tests, or given
+# kestrune_common_options, uses it.
 function(kestrune_add_pch name)
   cmake_parse_arguments(ARG "" "" "HEADERS;LIBRARIES" ${ARGN})
   set(pch_source "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
@@ -63,8 +81,9 @@ function(kestrune_add_pch name)
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   target_compile_options(${name} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
-  target_precompile_headers(${name} PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:${KESTRUNE_PCH_HEADER}>" ${ARG_HEADERS})
+  set(headers "${KESTRUNE_PCH_HEADER}" ${ARG_HEADERS})
+  list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+  target_precompile_headers(${name} PRIVATE ${headers})
 endfunction()
 
 if(KESTRUNE_USE_PCH)
@@ -116,6 +135,7 @@ function(kestrune_library name)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   kestrune_common_options(${name})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${KESTRUNE_LIBRARY_UNITY_BATCH_SIZE})
 endfunction()
 
 # kestrune_tests(<name> [DIR <subfolder>] [GUI] [SHARDS <n> | PARTS <n>]

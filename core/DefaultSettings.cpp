@@ -259,7 +259,11 @@ struct DefaultSettings::Impl
     /// The private folder of the working copy that QSettings reads and
     /// writes in place of the settings file (none for a store that is no
     /// file): QSettings never writes the user's file itself.
-    std::unique_ptr<QTemporaryDir> work;
+    std::unique_ptr<QTemporaryDir> work; // file door: settings-working-folder
+    /// That folder, held from its making: it goes through the door's
+    /// removal (never Qt's, which follows a link put at its name), emptied
+    /// whatever stands at its name by then.
+    FileDoor::Folder workFolder;
     /// Declared after `work`: QSettings' own last write, at its end, goes
     /// to the working copy before the folder goes.
     std::unique_ptr<CheckedQSettings> settings;
@@ -320,10 +324,13 @@ void DefaultSettings::Impl::open(const QString& file, QSettings::Format format, 
 {
     target = QFileInfo(file).absoluteFilePath();
     removeEndedWorkFolders(QDir::tempPath());
-    work = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath())
+    work = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()) // file door: settings-working-folder
                                                .filePath(QLatin1String(WorkFolderPrefix)
                                                          + QString::number(::getpid()) + QStringLiteral("-XXXXXX")));
     if (work->isValid()) {
+        work->setAutoRemove(false);
+        std::string ignored;
+        workFolder.open(FileDoorQt::encodedPath(work->path()), ignored);
         QMutexLocker locked(&WorkingCopies::instance().lock);
         WorkingCopies::instance().files.insert(workingPath(), target);
     }
@@ -343,8 +350,15 @@ DefaultSettings::Impl::~Impl()
     // QSettings' last write goes to the working copy, then the copy goes.
     settings.reset();
     if (work && work->isValid()) {
-        QMutexLocker locked(&WorkingCopies::instance().lock);
-        WorkingCopies::instance().files.remove(workingPath());
+        {
+            QMutexLocker locked(&WorkingCopies::instance().lock);
+            WorkingCopies::instance().files.remove(workingPath());
+        }
+        // A folder that could not be held stays for the sweep of ended
+        // working folders (see removeEndedWorkFolders).
+        std::string reason;
+        if (workFolder.isOpen() && !FileTree::remove(workFolder, FileDoorQt::encodedPath(work->path()), reason))
+            Log::error(QStringLiteral("DefaultSettings"), FileDoorQt::decodedPath(reason));
     }
 }
 
@@ -370,7 +384,7 @@ bool DefaultSettings::Impl::setWorkingCopy(const std::string& bytes, bool exists
         // A time of change a second apart from the one QSettings saw.
         const std::int64_t seconds = changedBefore.toSecsSinceEpoch() + 1;
         const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-        if (::utimensat(AT_FDCWD, FileDoorQt::encodedPath(path).c_str(), times, 0) != 0) {
+        if (::utimensat(AT_FDCWD, FileDoorQt::encodedPath(path).c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) { // file door: settings-working-time
             reason = "cannot set the time of change of " + FileDoorQt::encodedPath(path);
             return false;
         }
@@ -455,7 +469,7 @@ bool DefaultSettings::Impl::saveChanges(const PendingSettings& intended, std::st
 
     // The folder of a new file is made (and taken back when the save
     // fails).
-    std::string made;
+    FileDoor::MadeFolders made;
     std::string resolved;
     const std::string parent = FileDoorQt::encodedPath(QFileInfo(target).absolutePath());
     if (!FileDoor::resolveSaveTarget(file, resolved, reason)) {

@@ -339,13 +339,29 @@ bool removeEmptyFolderAt(int top, const std::vector<std::string>& parts)
 }
 
 /// Takes back the folders a call made on the way `parts` below the folder
-/// open at `top`, from the last up to the one of the first `madeDepth`
-/// parts (the outermost it made), each only when empty; stops at the first
-/// that stays. True when every one went.
-bool removeMadeWayAt(int top, const std::vector<std::string>& parts, std::size_t madeDepth)
+/// open at `top`: those of the parts from `first` on, `made` their
+/// identities as the call noted them (see FileDoorPaths::MadeWay), the
+/// deepest first, each only while it is the folder made and empty once the
+/// temporary files of killed saves in it are gone; never through a link.
+/// Stops at the first that stays (another folder put at a name of theirs
+/// stays, and so do those above it). True when every one went.
+bool removeMadeWayAt(int top, const std::vector<std::string>& parts, std::size_t first,
+                     const std::vector<FileDoorPaths::FolderIdentity>& made)
 {
-    for (std::size_t end = parts.size(); end >= madeDepth && end > 0; --end) {
-        if (!removeEmptyFolderAt(top, std::vector<std::string>(parts.begin(), parts.begin() + long(end))))
+    for (std::size_t end = std::min(parts.size(), first + made.size()); end > first; --end) {
+        const std::vector<std::string> way(parts.begin(), parts.begin() + long(end));
+        const FileDoorPaths::FolderIdentity& identity = made[end - 1 - first];
+        const OwnedDescriptor above(folderOfEntryBelow(top, way, false));
+        if (!above.isOpen())
+            return false;
+        // What killed saves left in it does not keep the folder made (and
+        // nothing is swept in another).
+        const OwnedDescriptor held(FileDoorPaths::openFolderBelow(above.get(), {way.back()}));
+        struct stat status {};
+        if (held.isOpen() && ::fstat(held.get(), &status) == 0
+            && FileDoorPaths::FolderIdentity(status.st_dev, status.st_ino) == identity)
+            SaveTemporaries::sweepFolder(held.get());
+        if (FileDoorPaths::removeMadeFolderAt(above.get(), way.back(), identity) != FileDoorPaths::MadeFolderLeft::Gone)
             return false;
     }
     return true;
@@ -422,15 +438,13 @@ Below moveBelowAt(int top, const std::string& folder, const std::string& from, c
     }
     // The folders it makes on the way go again when the move fails.
     const std::vector<std::string> way(target.begin(), target.end() - 1);
-    std::size_t first = way.size();
-    std::size_t madeEnd = way.size();
-    const OwnedDescriptor targetHeld(FileDoorPaths::openFolderBelow(top, way, true, &first, &madeEnd));
+    FileDoorPaths::MadeWay madeWay;
+    const OwnedDescriptor targetHeld(FileDoorPaths::openFolderBelow(top, way, true, &madeWay));
     const auto failed = [&](const std::string& why) {
         reason = why;
-        const std::vector<std::string> made(way.begin(), way.begin() + long(madeEnd));
-        if (first < madeEnd && !removeMadeWayAt(top, made, first + 1)) {
+        if (madeWay.first < madeWay.end && !removeMadeWayAt(top, way, madeWay.first, madeWay.folders)) {
             std::string made = folder;
-            for (std::size_t i = 0; i <= first; ++i)
+            for (std::size_t i = 0; i <= madeWay.first; ++i)
                 made += "/" + way[i];
             reason += FileDoorPaths::madeFolderStands(made);
         }
@@ -598,26 +612,27 @@ bool Folder::open(const std::string& path, std::string& reason)
                  "cannot open " + FileDoorPaths::quoted(path), reason);
 }
 
-bool Folder::make(const std::string& path, std::string& made, std::string& reason)
+bool Folder::make(const std::string& path, MadeFolders& made, std::string& reason)
 {
     close();
-    made.clear();
+    made = {};
     const std::string absolute = FileDoorPaths::absolute(path);
     const std::vector<std::string> parts = FileDoorPaths::partsOf(absolute);
-    std::size_t first = parts.size();
+    FileDoorPaths::MadeWay way{parts.size(), parts.size(), {}};
     const int top = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const int descriptor = top < 0 ? -1 : FileDoorPaths::openFolderBelow(top, parts, true, &first);
+    const int descriptor = top < 0 ? -1 : FileDoorPaths::openFolderBelow(top, parts, true, &way);
     const int error = errno;
     if (top >= 0)
         ::close(top);
-    for (std::size_t i = 0; first < parts.size() && i <= first; ++i)
-        made += "/" + parts[i];
+    for (std::size_t i = 0; way.first < parts.size() && i <= way.first; ++i)
+        made.outermost += "/" + parts[i];
+    made.folders = way.folders;
     if (adopt(descriptor, error,
               FileDoorPaths::quoted(absolute) + " is reached through a symbolic link (or a file stands on its way)",
               "cannot make the folder " + FileDoorPaths::quoted(absolute), reason))
         return true;
     const int failure = errno;
-    reason += FileDoorPaths::madeFolderStands(made);
+    reason += FileDoorPaths::madeFolderStands(made.outermost);
     errno = failure;
     return false;
 }
@@ -691,7 +706,7 @@ bool copyFileBelow(const std::string& from, const Folder& folder, const std::str
 }
 
 bool writeFileBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string_view bytes,
-                    std::string& reason, std::string* notice)
+                    Existing existing, std::string& reason, const BeforePlacing& beforePlacing, std::string* notice)
 {
     if (notice)
         notice->clear();
@@ -700,9 +715,10 @@ bool writeFileBelow(const Folder& folder, const std::string& shown, const std::s
     if (!at.isOpen())
         return false;
     OutputFile out;
+    out.setBeforePlacing(beforePlacing);
     if (notice)
         out.tellNoticeItself();
-    bool written = out.openIn(at.get(), parts.back(), shown + "/" + relative, reason);
+    bool written = out.openIn(at.get(), parts.back(), shown + "/" + relative, reason, existing);
     if (written && !out.write(bytes)) {
         reason = out.failure();
         written = false;
@@ -819,24 +835,25 @@ bool namesBelow(const Folder& folder, const std::string& relative, std::vector<s
     return error == 0;
 }
 
-bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string& made,
+bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std::string& relative, MadeFolders& made,
                       std::string& reason)
 {
-    made.clear();
+    made = {};
     std::vector<std::string> parts;
     if (!partsBelow(shown, relative, parts, reason))
         return false;
     // The way a move below the folder makes for its target.
-    std::size_t first = parts.size();
-    const int at = folder.isOpen() ? FileDoorPaths::openFolderBelow(folder.descriptor(), parts, true, &first) : -1;
+    FileDoorPaths::MadeWay way{parts.size(), parts.size(), {}};
+    const int at = folder.isOpen() ? FileDoorPaths::openFolderBelow(folder.descriptor(), parts, true, &way) : -1;
     const int error = folder.isOpen() ? errno : EBADF;
-    for (std::size_t i = 0; first < parts.size() && i <= first; ++i)
-        made += (i == 0 ? "" : "/") + parts[i];
+    for (std::size_t i = 0; way.first < parts.size() && i <= way.first; ++i)
+        made.outermost += (i == 0 ? "" : "/") + parts[i];
+    made.folders = way.folders;
     if (at < 0) {
         reason = error == ELOOP || error == ENOTDIR
             ? FileDoorPaths::quoted(shown + "/" + relative) + " is reached through a symbolic link (or a file stands on its way)"
             : "cannot make the folder " + FileDoorPaths::quoted(shown + "/" + relative) + ": " + std::strerror(error);
-        reason += FileDoorPaths::madeFolderStands(made.empty() ? made : shown + "/" + made);
+        reason += FileDoorPaths::madeFolderStands(made.outermost.empty() ? std::string() : shown + "/" + made.outermost);
         return false;
     }
     ::close(at);
@@ -857,19 +874,20 @@ bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative)
            && removeEmptyFolderAt(folder.descriptor(), parts);
 }
 
-void removeMadeFoldersBelow(const Folder& folder, const std::string& relative, const std::string& made)
+void removeMadeFoldersBelow(const Folder& folder, const std::string& relative, const MadeFolders& made)
 {
     std::vector<std::string> madeParts;
     std::vector<std::string> parts;
-    if (!folder.isOpen() || !FileDoorPaths::plainPartsOf(made, madeParts) || !FileDoorPaths::plainPartsOf(relative, parts)
-        || parts.size() < madeParts.size() || !std::equal(madeParts.begin(), madeParts.end(), parts.begin()))
+    if (!folder.isOpen() || !FileDoorPaths::plainPartsOf(made.outermost, madeParts)
+        || !FileDoorPaths::plainPartsOf(relative, parts) || parts.size() < madeParts.size()
+        || !std::equal(madeParts.begin(), madeParts.end(), parts.begin()))
         return;
-    removeMadeWayAt(folder.descriptor(), parts, madeParts.size());
+    removeMadeWayAt(folder.descriptor(), parts, madeParts.size() - 1, made.folders);
 }
 
-void removeMadeFolders(const std::string& path, const std::string& made)
+void removeMadeFolders(const std::string& path, const MadeFolders& made)
 {
-    const std::vector<std::string> madeParts = FileDoorPaths::partsOf(made);
+    const std::vector<std::string> madeParts = FileDoorPaths::partsOf(made.outermost);
     const std::vector<std::string> parts = FileDoorPaths::partsOf(FileDoorPaths::absolute(path));
     if (madeParts.empty() || parts.size() < madeParts.size()
         || !std::equal(madeParts.begin(), madeParts.end(), parts.begin()))
@@ -884,7 +902,7 @@ void removeMadeFolders(const std::string& path, const std::string& made)
     std::string relative;
     for (std::size_t i = madeParts.size() - 1; i < parts.size(); ++i)
         relative += (relative.empty() ? "" : "/") + parts[i];
-    removeMadeFoldersBelow(held, relative, madeParts.back());
+    removeMadeFoldersBelow(held, relative, MadeFolders{madeParts.back(), made.folders});
 }
 
 namespace {
@@ -1140,15 +1158,15 @@ bool entryIs(int at, const std::string& name, const struct stat& file)
 }
 
 /// Renames `from` (in the folder open at `fromAt`) over `leaf` in the
-/// folder open at `folder`, as `renameOver` says; `resolved` is the
-/// target's path for the look at its permissions, `shownFrom` and `shownTo`
+/// folder open at `folder`, as `renameOver` says (whether the user may
+/// write the target is asked in that folder); `shownFrom` and `shownTo`
 /// the names the reasons show. What is found is looked at, and the rename
 /// replaces only that: over a file it swaps the two in one step and looks
 /// at what came out (another file put at the target after the look goes
 /// back, and the call fails), where nothing was it replaces nothing that
 /// appeared; the file put in place must be the source looked at.
-bool renameOverAt(int fromAt, const std::string& from, int folder, const std::string& leaf, const std::string& resolved,
-                  const std::string& shownFrom, const std::string& shownTo, std::string& reason)
+bool renameOverAt(int fromAt, const std::string& from, int folder, const std::string& leaf, const std::string& shownFrom,
+                  const std::string& shownTo, std::string& reason)
 {
     const auto failed = [&](int error) {
         reason = "cannot move " + FileDoorPaths::quoted(shownFrom) + " to " + FileDoorPaths::quoted(shownTo) + ": "
@@ -1214,7 +1232,7 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
         return false;
     }
     // As a save refuses it: a file made read-only stays so.
-    if (!itself && !FileDoorPaths::mayWrite(resolved, unsigned(status.st_mode))) {
+    if (!itself && !FileDoorPaths::mayWriteIn(folder, leaf, unsigned(status.st_mode))) {
         reason = "cannot write " + FileDoorPaths::quoted(shownTo) + ": it is read-only";
         return false;
     }
@@ -1328,6 +1346,18 @@ bool addName(const Folder& folder, const std::string& shown, const std::string& 
 
 bool renameOver(const std::string& from, const std::string& to, std::string& reason)
 {
+    // The source is acted on in its folder, held first, at every step: a
+    // folder on its way put in another's place meanwhile (a link at its
+    // name) leads no step to another folder's file.
+    const std::size_t fromSlash = from.rfind('/');
+    const std::string fromLeaf = fromSlash == std::string::npos ? from : from.substr(fromSlash + 1);
+    const OwnedDescriptor fromFolder(::open(fromSlash == std::string::npos ? "." : from.substr(0, fromSlash + 1).c_str(),
+                                            O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (fromLeaf.empty() || !fromFolder.isOpen()) {
+        reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": "
+            + std::strerror(fromLeaf.empty() ? EISDIR : errno);
+        return false;
+    }
     std::string resolved;
     if (!resolveSaveTarget(to, resolved, reason))
         return false;
@@ -1339,15 +1369,14 @@ bool renameOver(const std::string& from, const std::string& to, std::string& rea
         reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         return false;
     }
-    return renameOverAt(AT_FDCWD, from, folder.get(), leaf, resolved, from, to, reason);
+    return renameOverAt(fromFolder.get(), fromLeaf, folder.get(), leaf, from, to, reason);
 }
 
 bool renameOver(const Folder& folder, const std::string& shown, const std::string& from, const std::string& to,
                 std::string& reason)
 {
     return plainNameIn(folder, shown, from, reason) && plainNameIn(folder, shown, to, reason)
-           && renameOverAt(folder.descriptor(), from, folder.descriptor(), to, shown + "/" + to, shown + "/" + from,
-                           shown + "/" + to, reason);
+           && renameOverAt(folder.descriptor(), from, folder.descriptor(), to, shown + "/" + from, shown + "/" + to, reason);
 }
 
 bool removeFile(const std::string& path)

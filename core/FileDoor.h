@@ -40,6 +40,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Ptv::Core::FileDoor {
@@ -190,6 +191,19 @@ Below moveFileBelow(const std::string& folder, const std::string& from, const st
 /// descriptor that only names it: what is done below it through the
 /// `...Below` forms taking it is done in the folder opened, whatever is put
 /// at its name (or at the name of a folder above it) meanwhile.
+/// The folders a call made on a way (`Folder::make`, `makeFoldersBelow`),
+/// for their take-back: the path of the outermost it made (absolute for
+/// `Folder::make`, below the held folder for `makeFoldersBelow`; empty when
+/// it made none), and the device and inode of each folder it made from
+/// there down, noted as it made them (0 for one it did not make or could
+/// not look at), so that a take-back removes these folders alone, not
+/// another put at one of their names since.
+struct MadeFolders
+{
+    std::string outermost;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> folders;
+};
+
 class Folder
 {
 public:
@@ -208,14 +222,14 @@ public:
     bool open(const std::string& path, std::string& reason);
     /// Opens the folder as `open` does, making first the folders of its
     /// way that are missing (itself among them), each in the folder opened
-    /// above it, never through a link; `made` gets the outermost it made
-    /// (its absolute path; empty when it made none), which stays when a
+    /// above it, never through a link; `made` gets what it made (the
+    /// outermost's absolute path; empty when it made none), which stays when a
     /// later step fails. False with a reason naming the path otherwise
     /// (errno set: ELOOP or ENOTDIR where a link or no folder stands on the
     /// way), and `made` where it stands. A folder made is flushed into the
     /// one holding it before the next is made in it; where that fails the
     /// folder goes again (see FileDoorPaths::openFolderBelow).
-    bool make(const std::string& path, std::string& made, std::string& reason);
+    bool make(const std::string& path, MadeFolders& made, std::string& reason);
     void close();
     bool isOpen() const { return m_descriptor >= 0; }
     /// The descriptor (O_PATH), -1 when not open; it stays the object's.
@@ -264,16 +278,20 @@ Below moveFileBelow(const Folder& folder, const std::string& shown, const std::s
                     std::string& reason);
 bool copyFileBelow(const std::string& from, const Folder& folder, const std::string& shown, const std::string& relative,
                    Existing existing, std::string& reason, const BeforePlacing& beforePlacing = {});
-/// Replaces the file `relative` names below the held folder by the bytes,
-/// as `writeFile` does, saved into the folder of its way held from the
-/// open to the commit; the name itself is the target (a link there is no
-/// regular file, and fails the save).
+/// Saves the bytes to the file `relative` names below the held folder, as
+/// `writeFile` does (with `Existing::Keep` failing when something is at the
+/// name, also when it appears there while the file is written), saved into
+/// the folder of its way held from the open to the commit; the name itself
+/// is the target (a link there is no regular file, and fails the save).
+/// `beforePlacing` (when set) is called once the file is complete, before
+/// it is put at its name, as `copyFile`'s.
 /// `notice` (when given) gets what the save has to say beside a success,
 /// for the caller to tell: the file it replaced stays beside it, named
 /// there (see `OutputFile::notice`); it is cleared otherwise. Without it,
 /// the door's reporter tells it.
 bool writeFileBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string_view bytes,
-                    std::string& reason, std::string* notice = nullptr);
+                    Existing existing, std::string& reason, const BeforePlacing& beforePlacing = {},
+                    std::string* notice = nullptr);
 /// The whole regular file `relative` names below the held folder, the file
 /// itself (a link is not followed), at most `maxBytes`; false with a
 /// reason otherwise.
@@ -303,7 +321,7 @@ bool namesBelow(const Folder& folder, const std::string& relative, std::vector<s
 /// way or a folder cannot be made (what it made then stays, named in
 /// `made` and in the reason; a folder made whose flush into the one holding
 /// it failed goes again, as `Folder::make`'s).
-bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string& made,
+bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std::string& relative, MadeFolders& made,
                       std::string& reason);
 /// Removes the folder `relative` names below the held folder when it is
 /// empty once the temporary files of killed saves in it are gone (see
@@ -311,15 +329,21 @@ bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std:
 /// went.
 bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative);
 /// Takes back the folders `Folder::make` made for the absolute `path`: from
-/// it up to `made` (the outermost made, as `make` gave it), the deepest
-/// first, each only when empty (as `removeEmptyFolderBelow`), below the
-/// folder above `made` reached from "/" through no link; stops at the first
-/// that stays. Nothing when `made` is empty or does not hold `path`.
-void removeMadeFolders(const std::string& path, const std::string& made);
+/// it up to `made` (as `make` gave it), the deepest first, each only while
+/// it is the folder made (its device and inode as `made` noted them) and
+/// empty (as `removeEmptyFolderBelow`), below the folder above the
+/// outermost reached from "/" through no link; stops at the first that
+/// stays (another folder put at a name of theirs stays, and so do those
+/// above it). Nothing when `made` is empty or does not hold `path`. What
+/// remains is the instant between the look at a folder and its removal: an
+/// empty folder renamed onto the name within it goes in the made one's
+/// place (the system has no removal conditional on the folder).
+void removeMadeFolders(const std::string& path, const MadeFolders& made);
 /// The same below the held folder, for the folders `makeFoldersBelow` made
 /// for `relative`: from it up to `made` (as `makeFoldersBelow` gave it),
-/// the deepest first, each only when empty, never through a link.
-void removeMadeFoldersBelow(const Folder& folder, const std::string& relative, const std::string& made);
+/// the deepest first, each only while it is the folder made and empty,
+/// never through a link.
+void removeMadeFoldersBelow(const Folder& folder, const std::string& relative, const MadeFolders& made);
 /// Removes in the held folder the door's files of saves that no longer run
 /// (their temporary files and what their commits swapped out), as a save
 /// into it does before it begins (see OutputFile::removeStaleTemporaries).
@@ -353,7 +377,8 @@ bool addName(const std::string& file, const std::string& name, std::string& reas
 /// nothing was, whatever appeared), and the call fails. Over a file the
 /// two are exchanged in one step and what came out removed: killed in
 /// between, the source's name holds the file replaced, the target the new
-/// one.
+/// one. The source's folder is held from the first step: every step on
+/// the source is done in it, whatever is put at its name meanwhile.
 bool renameOver(const std::string& from, const std::string& to, std::string& reason);
 
 /// The forms of `addName` and `renameOver` in a held folder (`shown` its

@@ -54,6 +54,13 @@ bool mayWrite(const std::string& path, unsigned mode)
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
 }
 
+bool mayWriteIn(int folder, const std::string& name, unsigned mode)
+{
+    if (::geteuid() == 0)
+        return (mode & 0222) != 0;
+    return ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
 std::vector<std::string> partsOf(const std::string& path)
 {
     std::vector<std::string> parts;
@@ -97,51 +104,65 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
     return openFolderBelow(top, parts, makeMissing, nullptr);
 }
 
-int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing, std::size_t* firstMade,
-                    std::size_t* madeEnd)
+MadeFolderLeft removeMadeFolderAt(int at, const std::string& name, const FolderIdentity& made)
+{
+    struct stat named {};
+    if (::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? MadeFolderLeft::Gone : MadeFolderLeft::Stands;
+    if (made == FolderIdentity{} || FolderIdentity(named.st_dev, named.st_ino) != made || !S_ISDIR(named.st_mode))
+        return MadeFolderLeft::Another;
+    if (::unlinkat(at, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+        return MadeFolderLeft::Gone;
+    return MadeFolderLeft::Stands;
+}
+
+int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing, MadeWay* made)
 {
     int at = top < 0 ? -1 : ::openat(top, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (firstMade)
-        *firstMade = parts.size();
-    if (madeEnd)
-        *madeEnd = parts.size();
+    if (made)
+        *made = MadeWay{parts.size(), parts.size(), {}};
     for (std::size_t i = 0; at >= 0 && i < parts.size(); ++i) {
         // Whether the folder of this part, where the way fails at it, is
         // one this call made that stands.
         bool madeStands = false;
         int below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (below < 0 && errno == ENOENT && makeMissing) {
-            const bool made = ::mkdirat(at, parts[i].c_str(), 0777) == 0;
-            madeStands = made;
-            if (made && firstMade && *firstMade == parts.size())
-                *firstMade = i;
-            if (made || errno == EEXIST)
+            const bool madeHere = ::mkdirat(at, parts[i].c_str(), 0777) == 0;
+            madeStands = madeHere;
+            if (madeHere && made && made->first == parts.size())
+                made->first = i;
+            if (madeHere || errno == EEXIST)
                 below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            // The folder made, as it is noted for its take-back (one that
+            // cannot be looked at is not known, and stays).
+            FolderIdentity identity;
+            struct stat opened {};
+            if (madeHere
+                && (below >= 0 ? ::fstat(below, &opened) : ::fstatat(at, parts[i].c_str(), &opened, AT_SYMLINK_NOFOLLOW)) == 0)
+                identity = {opened.st_dev, opened.st_ino};
             // A folder made is on disk in the one holding it before
             // anything is put into it; else the way fails there, and the
             // folder made goes again while it is still that folder, empty.
-            if (const int unflushed = made && below >= 0 ? flushFolder(at) : 0; unflushed != 0) {
-                struct stat opened {};
-                struct stat named {};
-                const bool looked = ::fstat(below, &opened) == 0;
-                const bool lookedThere = looked && ::fstatat(at, parts[i].c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
-                const bool gone = looked && !lookedThere && errno == ENOENT;
-                const bool same = lookedThere && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+            if (const int unflushed = madeHere && below >= 0 ? flushFolder(at) : 0; unflushed != 0) {
                 ::close(below);
                 below = -1;
                 // Gone, or known to be another folder than the one made:
                 // nothing made stands there; one not looked at may.
-                if (same)
-                    madeStands = ::unlinkat(at, parts[i].c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT;
-                else
-                    madeStands = !gone && !lookedThere;
-                if (!madeStands && firstMade && *firstMade == i)
-                    *firstMade = parts.size();
+                madeStands = identity != FolderIdentity{}
+                    ? removeMadeFolderAt(at, parts[i], identity) == MadeFolderLeft::Stands
+                    : true;
+                if (!madeStands && made && made->first == i)
+                    made->first = parts.size();
                 errno = unflushed;
             }
+            if (made && made->first <= i && (below >= 0 || madeStands))
+                made->folders.push_back(madeHere ? identity : FolderIdentity{});
+        } else if (made && made->first < i && below >= 0) {
+            // A folder another made below one this call made.
+            made->folders.push_back(FolderIdentity{});
         }
-        if (below < 0 && madeEnd)
-            *madeEnd = madeStands ? i + 1 : i;
+        if (below < 0 && made)
+            made->end = madeStands ? i + 1 : i;
         const int error = errno;
         ::close(at);
         at = below;

@@ -8,7 +8,9 @@
 // are.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ptv::Core::FileDoorPaths {
@@ -26,6 +28,9 @@ std::string absolute(const std::string& path);
 /// system lets write any file, so that a file made read-only stays so for
 /// every save and every record appended.
 bool mayWrite(const std::string& path, unsigned mode);
+/// The same for the entry `name` of the folder open at `folder`, asked in
+/// that folder whatever its path names now.
+bool mayWriteIn(int folder, const std::string& name, unsigned mode);
 
 /// The parts of the path between its slashes, without the empty ones (of a
 /// leading, trailing or doubled "/").
@@ -47,17 +52,39 @@ int openFolderBelow(const std::string& top, const std::vector<std::string>& part
 /// The same from the folder open at the descriptor `top` (which stays the
 /// caller's; with no parts, a new descriptor of it).
 int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing = false);
-/// The same, `firstMade` set to the index of the first part it made that
-/// stands (the size of `parts` when none does), and `madeEnd` (when given)
-/// to one past the last part that stands as the folder it made (the size
-/// of `parts` when the way was opened whole): only the folders of the parts
-/// from `firstMade` to `madeEnd` are the call's to take back. A folder made
-/// that cannot be flushed into the one holding it fails the way and is
-/// removed again (while it is the folder made, empty); where that fails too
-/// it stands, and `firstMade` says so. Another folder put at its name
-/// meanwhile is not the call's: it stays, and is not counted as made.
-int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing, std::size_t* firstMade,
-                    std::size_t* madeEnd = nullptr);
+/// The device and inode of a folder a call made, noted when it made it:
+/// its take-back removes the folder at its name only while it is that one.
+using FolderIdentity = std::pair<std::uint64_t, std::uint64_t>;
+/// What a call that opened a way making what was missing made of it.
+struct MadeWay
+{
+    /// The index of the first part it made that stands (the size of the
+    /// parts when none does).
+    std::size_t first = 0;
+    /// One past the last part that stands as the folder it made (the size
+    /// of the parts when the way was opened whole).
+    std::size_t end = 0;
+    /// The identities of the folders of the parts from `first` to `end`,
+    /// each as noted when it was made; {0, 0} for one it did not make (a
+    /// folder another made there first) or could not look at.
+    std::vector<FolderIdentity> folders;
+};
+/// The same, `made` (when given) telling what it made: only the folders of
+/// the parts from `made->first` to `made->end` are the call's to take back
+/// (see removeMadeFolderAt). A folder made that cannot be flushed into the
+/// one holding it fails the way and is removed again (while it is the
+/// folder made, empty); where that fails too it stands, and `made` says so.
+/// Another folder put at its name meanwhile is not the call's: it stays,
+/// and is not counted as made.
+int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing, MadeWay* made);
+/// What the take-back of a folder a call made found at its name.
+enum class MadeFolderLeft { Gone, Another, Stands };
+/// Removes the entry `name` of the folder open at `at` when it is the
+/// folder `made` (as MadeWay noted it) and empty, looked at right before
+/// the removal: `Gone` when it went or nothing is there, `Another` when
+/// something else stands at the name (it is left), `Stands` when it stays
+/// (not empty, or the look or the removal failed; errno tells why).
+MadeFolderLeft removeMadeFolderAt(int at, const std::string& name, const FolderIdentity& made);
 /// Opens the entry `name` of the folder (AT_FDCWD: a path) to lock it,
 /// with `flags` besides: for reading, or, where this user may not read it,
 /// for writing when it is a regular file (neither made nor truncated: the

@@ -212,6 +212,7 @@ FileLock::FileLock(std::string path, int descriptor, bool removeAtRelease)
     : m_path(std::move(path))
     , m_descriptor(descriptor)
     , m_removeAtRelease(removeAtRelease)
+    , m_owner(::getpid())
 {
 }
 
@@ -234,12 +235,14 @@ std::unique_ptr<FileLock> FileLock::publishHeld(const std::string& lockFilePath,
     // a failed look leaves nothing of it.
     struct stat own {};
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::fstat(descriptor, &own) != 0
-        || ::renameat(folder, passingName.c_str(), folder, lock->m_name.c_str()) != 0) {
+        || !renameToFree(folder, passingName.c_str(), lock->m_name.c_str())) {
         ::close(descriptor);
         ::unlinkat(folder, passingName.c_str(), 0);
         return nullptr;
     }
-    // What the rename put at the lock file's name must be the file locked:
+    // Never over a lock file that stands (another's, whose holder would
+    // hold it with this one). What the rename put at the lock file's name
+    // must be the file locked:
     // another entry put at the passing name since it was made (a link)
     // goes back, and nothing is published. Where the look failed, what
     // went back is the file made, found there by a look of its own, and it
@@ -272,6 +275,7 @@ std::unique_ptr<FileLock> FileLock::takeAbandoned(int folderDescriptor, const st
 
 FileLock::FileLock(const std::string& lockFilePath, const std::function<void()>& onWait, const std::string& guardedFile)
     : m_path(lockFilePath)
+    , m_owner(::getpid())
 {
     takeAll({this}, {guardedFile}, [&onWait](std::size_t) {
         if (onWait)
@@ -564,7 +568,10 @@ void FileLock::release()
 {
     m_guard.reset();
     if (m_descriptor >= 0) {
-        if (m_removeAtRelease && m_folder)
+        // A process forked while the lock was held shares it with the one
+        // that took it: its copy ends without removing the lock file, which
+        // the taker still holds.
+        if (m_removeAtRelease && m_folder && m_owner == ::getpid())
             removeLockFile();
         ::close(m_descriptor);
         m_descriptor = -1;

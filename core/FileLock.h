@@ -68,9 +68,11 @@ public:
 
     /// A lock no one can be waiting for, on a new lock file: made at the
     /// passing path (beside it, in the folder held as a lock's) exclusively,
-    /// locked, then renamed to the lock file's name, so that whoever finds
-    /// the lock file finds it held. Null when a step failed, or the passing
-    /// path lies in another folder; nothing is left then. Released without removing
+    /// locked, then renamed to the lock file's name where nothing is, so
+    /// that whoever finds the lock file finds it held. Null when a step
+    /// failed, a lock file stands at the name already (it stays, its
+    /// holder's), or the passing path lies in another folder; nothing is
+    /// left then. Released without removing
     /// the lock file (the folder it marks goes with it). A publishing killed
     /// part way leaves its file at the passing name, which fails the next
     /// publishing there: the folder it marks is the one a killed holder
@@ -124,7 +126,10 @@ public:
                                                                const std::function<void(std::size_t)>& onWait = {},
                                                                std::size_t reserve = 0);
     /// Releases the lock: the lock file is removed while still held, so that
-    /// a process waiting on it starts over on a fresh one.
+    /// a process waiting on it starts over on a fresh one. In a process
+    /// forked while it was held, which shares the lock with the process that
+    /// took it, the copy only lets go of its descriptors: the lock file and
+    /// the lock stay the taker's.
     ~FileLock();
 
     FileLock(const FileLock&) = delete;
@@ -193,6 +198,8 @@ private:
     bool m_noneMayTake = false;
     int m_descriptor = -1;
     bool m_removeAtRelease = true;
+    /// The process that made the lock: only it removes the lock file.
+    int m_owner = 0;
     /// The lock file's folder (O_PATH, shared by the locks and saves of
     /// this process in it) and the lock file's name in it, held with the lock file, and
     /// the lock file's device and number.

@@ -573,9 +573,18 @@ private:
             m_levels[0].fd = check(::open(m_root.c_str(), flags), m_levels[0].id);
             at = m_levels[0].fd < 0 ? depth + 1 : 1;
         }
+        // Each folder opened on the way down is let go once the one below it
+        // is open (the walk opens it again through ".." of that one when it
+        // climbs back to it), so that the way down, however long, holds two
+        // descriptors at most.
+        const std::size_t firstDown = at;
         for (; level.fd < 0 && at <= depth; ++at) {
             Level& down = m_levels[at];
             down.fd = check(::openat(m_levels[at - 1].fd, down.name.c_str(), flags), down.id);
+            if (at - 1 >= firstDown && m_levels[at - 1].fd >= 0) {
+                ::close(m_levels[at - 1].fd);
+                m_levels[at - 1].fd = -1;
+            }
             if (down.fd < 0)
                 break;
         }

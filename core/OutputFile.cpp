@@ -319,6 +319,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
         m_folderInode = other.m_folderInode;
         m_leaf = std::move(other.m_leaf);
         m_temporaryLeaf = std::move(other.m_temporaryLeaf);
+        m_owner = other.m_owner;
         m_closedIdentity = other.m_closedIdentity;
         m_buffer = std::move(other.m_buffer);
         m_bufferStart = other.m_bufferStart;
@@ -532,6 +533,7 @@ bool OutputFile::openHeld(std::shared_ptr<HeldFolder> folder, const std::string&
     m_temporaryLeaf = temporary;
     m_temporary = temporary.empty() ? std::string() : folderPath + temporary;
     m_unnamed = temporary.empty();
+    m_owner = ::getpid();
     m_existing = existing;
     m_targetExisted = existed;
     if (existed) {
@@ -1059,6 +1061,7 @@ bool OutputFile::placeOverOpened(std::string& reason)
             // writer's is not ours to displace: the save fails saying where
             // it is.
             if (found) {
+                SaveTemporaries::leftBehind(folder, m_temporaryLeaf, m_targetDevice, m_targetInode);
                 m_notice = FileDoorPaths::quoted(m_name) + " is saved, but the file it replaces cannot be removed: "
                     + outputErrorText(removeError) + "; it is left as " + FileDoorPaths::quoted(m_temporary)
                     + ", which the next save into that folder removes";
@@ -1154,7 +1157,9 @@ bool OutputFile::commit(std::string& reason)
                                                                              : placeWhereNothingIs(reason);
     }
     if (!placed) {
-        discard();
+        if (const std::string left = discardLeaving(); !left.empty())
+            reason += "; its new file cannot be removed and is left as " + FileDoorPaths::quoted(left)
+                + ", which the next save into that folder removes";
         return false;
     }
     if (!m_unnamed) {
@@ -1173,18 +1178,38 @@ bool OutputFile::commit(std::string& reason)
 
 void OutputFile::discard()
 {
+    discardLeaving();
+}
+
+std::string OutputFile::discardLeaving()
+{
     // The name goes while the file is still held, so that no sweep finds it
     // free meanwhile; only in the folder the save was begun in, and only
-    // while it names the save's own file.
-    if (!m_temporaryLeaf.empty()) {
+    // while it names the save's own file. A process forked while the save
+    // was under way shares its file and does not own it: its copy leaves
+    // the temporary file to the process that began the save. One that
+    // cannot be removed is left to the next save into the folder.
+    std::string left;
+    if (!m_temporaryLeaf.empty() && m_owner == ::getpid()) {
         std::string ignored;
-        if (holdFolderAgain(ignored) && isOwnTemporary())
-            ::unlinkat(m_folder->descriptor(), m_temporaryLeaf.c_str(), 0);
+        std::string cannotLook;
+        const bool held = holdFolderAgain(ignored);
+        const bool own = held && isOwnTemporary(&cannotLook);
+        const bool stays = own ? ::unlinkat(m_folder->descriptor(), m_temporaryLeaf.c_str(), 0) != 0 && errno != ENOENT
+                               : held && !cannotLook.empty();
+        // Left to the next save into the folder, which takes it while the
+        // name names the save's own file still.
+        FileDoor::FileIdentity identity = m_closedIdentity;
+        if (stays && (m_descriptor < 0 || FileDoor::identityOfOpened(m_descriptor, identity)) && identity.inode != 0) {
+            SaveTemporaries::leftBehind(m_folder->descriptor(), m_temporaryLeaf, identity.device, identity.inode);
+            left = m_temporary;
+        }
     }
     if (m_descriptor >= 0)
         ::close(m_descriptor);
     m_descriptor = -1;
     reset();
+    return left;
 }
 
 } // namespace Ptv::Core

@@ -150,8 +150,12 @@ public:
     /// where that cannot go back either (twice tried; or a file system
     /// without an exchange of two names, where the file replaced is gone
     /// by then), the reason says that the new file stands at the target.
+    /// A failed commit whose new file cannot be removed says where it is
+    /// left; the next save into that folder (in this process too) takes it.
     bool commit(std::string& reason);
-    /// Abandons the save: the temporary file goes, the target stays.
+    /// Abandons the save: the temporary file goes, the target stays. In a
+    /// process forked while the save was under way, the copy only lets go
+    /// of its descriptors: the temporary file stays the saving process's.
     void discard();
     /// What a commit that put the file in place has to say beside it (the
     /// file it replaced could be neither removed nor put back, and stands
@@ -198,6 +202,10 @@ private:
     /// Holds the folder again when a finished file let it go; false with a
     /// reason unless it is the folder the save was begun in.
     bool holdFolderAgain(std::string& reason);
+    /// Discards the save (see `discard`); the path of its temporary file
+    /// where that could not be removed (noted for the next save into the
+    /// folder, see SaveTemporaries::leftBehind), empty otherwise.
+    std::string discardLeaving();
     /// Whether the temporary file's name still names the save's own file;
     /// false too where it cannot be looked at, `cannotLook` (when given)
     /// then the system's reason (see FileDoor::lookFailure).
@@ -261,6 +269,9 @@ private:
     /// none, or past the bound of finished files held.
     int m_targetHold = -1;
     FileDoor::BeforePlacing m_beforePlacing;
+    /// The process that began the save: only it takes its temporary file
+    /// away when the save is abandoned.
+    int m_owner = 0;
 };
 
 } // namespace Ptv::Core

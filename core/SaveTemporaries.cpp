@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -384,14 +385,80 @@ long processOf(std::string_view name)
     return pid > 0 && pid <= 0x7fffffff ? long(pid) : 0;
 }
 
+namespace {
+
+/// A door's file of this process noted by `leftBehind`.
+struct LeftBehind
+{
+    pid_t process = 0;
+    std::pair<dev_t, ino_t> folder;
+    std::string name;
+    std::pair<dev_t, ino_t> file;
+};
+
+struct LeftBehindFiles
+{
+    std::mutex mutex;
+    std::vector<LeftBehind> files;
+};
+
+LeftBehindFiles& leftBehindFiles()
+{
+    // An object of its own, as the followed folders are: a library that
+    // compiles the door and is unloaded takes it with it, where a pointer
+    // kept until exit would be lost with the library and leak.
+    static LeftBehindFiles files;
+    return files;
+}
+
+/// Removes the files noted as left behind in the folder, each while its
+/// name still names the file noted; a removal that fails keeps its note.
+void removeLeftBehind(int folder)
+{
+    LeftBehindFiles& left = leftBehindFiles();
+    const std::lock_guard<std::mutex> guard(left.mutex);
+    if (left.files.empty())
+        return;
+    struct stat held {};
+    if (::fstat(folder, &held) != 0)
+        return;
+    const pid_t self = ::getpid();
+    std::erase_if(left.files, [&](const LeftBehind& file) {
+        if (file.process != self)
+            return true;
+        if (file.folder != std::pair<dev_t, ino_t>(held.st_dev, held.st_ino))
+            return false;
+        struct stat named {};
+        if (::fstatat(folder, file.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT;
+        if (!S_ISREG(named.st_mode) || std::pair<dev_t, ino_t>(named.st_dev, named.st_ino) != file.file)
+            return true;
+        return ::unlinkat(folder, file.name.c_str(), 0) == 0 || errno == ENOENT;
+    });
+}
+
+} // namespace
+
 void sweepBeforeSave(int folder)
 {
+    removeLeftBehind(folder);
     followedFolders().sweep(folder);
 }
 
 void sweepFolder(int folder)
 {
+    removeLeftBehind(folder);
     temporariesList(folder);
+}
+
+void leftBehind(int folder, const std::string& name, std::uint64_t device, std::uint64_t inode)
+{
+    struct stat held {};
+    if (processOf(name) != long(::getpid()) || ::fstat(folder, &held) != 0)
+        return;
+    LeftBehindFiles& left = leftBehindFiles();
+    const std::lock_guard<std::mutex> guard(left.mutex);
+    left.files.push_back(LeftBehind{::getpid(), {held.st_dev, held.st_ino}, name, {dev_t(device), ino_t(inode)}});
 }
 
 } // namespace Ptv::Core::SaveTemporaries

@@ -10,6 +10,7 @@
 // once their process has ended: a commit killed after its exchange leaves
 // there the file it replaced, which the commit was to remove.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,5 +46,13 @@ void sweepBeforeSave(int folder);
 
 /// The same at once, listing the whole folder.
 void sweepFolder(int folder);
+
+/// Notes the door's file of this process at the name in the folder (open
+/// at the descriptor), the file of that device and inode, whose save no
+/// longer runs but whose removal failed (or whose look before it): the
+/// sweeps above pass over this process's own files, all but those noted
+/// so, which the next sweep of that folder in this process removes while
+/// the name still names that file.
+void leftBehind(int folder, const std::string& name, std::uint64_t device, std::uint64_t inode);
 
 } // namespace Ptv::Core::SaveTemporaries

@@ -424,7 +424,7 @@ QString TempFiles::makePrivateDir(const QString& applicationTempDir, std::unique
     // mkdtemp: a new folder with an unpredictable name and owner-only
     // access, never an existing one.
     const QString pattern = QDir(parent).absoluteFilePath(QStringLiteral("run-XXXXXX"));
-    QTemporaryDir dir(pattern);
+    QTemporaryDir dir(pattern); // file door: run-folder-unique
     if (!dir.isValid()) {
         Log::error(category, QStringLiteral("Fail to create directory '%1': %2").arg(pattern, dir.errorString()));
         return QString();

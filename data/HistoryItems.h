@@ -66,6 +66,7 @@ public:
     ~ItemListErase() override;
     void apply(ModificationContext& context) override;
     void finalize(ModificationContext& context) override;
+    void prepareTakeBack(ModificationContext& context) override;
     bool absorb(Item& other) override;
 
 private:
@@ -125,6 +126,7 @@ public:
     ~ItemUnion() override;
     void apply(ModificationContext& context) override;
     void finalize(ModificationContext& context) override;
+    void prepareTakeBack(ModificationContext& context) override;
 
 private:
     BaseObject* m_oldChild;

@@ -21,6 +21,8 @@ HistoryScratch::Item::~Item() = default;
 
 void HistoryScratch::Item::finalize(ModificationContext&) {}
 
+void HistoryScratch::Item::prepareTakeBack(ModificationContext&) {}
+
 bool HistoryScratch::Item::absorb(Item&)
 {
     return false;
@@ -36,6 +38,20 @@ void HistoryScratch::Item::secedeShadows(BaseObject* object, ModificationContext
         // Nothing is left to clear on an object without a pending message
         // (its listener table is gone); one with a message is in the
         // context's list already and is cleared with it.
+        return true;
+    });
+}
+
+void HistoryScratch::Item::secedeToldShadows(BaseObject* object)
+{
+    BranchWalk::preOrder(object, [](BaseObject* each) {
+        const ListenerTable* table = Private::ObjectAccess::listeners(*each);
+        // Without listeners nothing heard it go; with a message waiting, its
+        // removal was not delivered yet.
+        if (!table || table->entries.empty() || table->pending)
+            return true;
+        each->clearListeners();
+        each->setAnnounced(false);
         return true;
     });
 }
@@ -76,6 +92,7 @@ std::shared_ptr<HistoryScratch> HistoryScratch::takeBackSince(const NestedMark& 
                                                 std::make_move_iterator(m_items.end()));
     m_items.erase(m_items.begin() + std::ptrdiff_t(mark.size), m_items.end());
     m_absorbFloor = std::min(m_absorbFloor, m_items.size());
+    prepareTakeBack(recorded, context);
     for (auto it = recorded.rbegin(); it != recorded.rend(); ++it)
         (*it)->apply(context);
     recorded.clear();
@@ -103,9 +120,18 @@ void HistoryScratch::rollback(ModificationContext& context)
     // absorb the inverse items their application appends here.
     std::vector<std::unique_ptr<Item>> recorded;
     recorded.swap(m_items);
+    prepareTakeBack(recorded, context);
     for (auto it = recorded.rbegin(); it != recorded.rend(); ++it)
         (*it)->apply(context);
     recorded.clear();
+}
+
+void HistoryScratch::prepareTakeBack(const std::vector<std::unique_ptr<Item>>& items, ModificationContext& context)
+{
+    // All of them first: each holds what it took out of the tree until it
+    // is applied.
+    for (const std::unique_ptr<Item>& item : items)
+        item->prepareTakeBack(context);
 }
 
 void HistoryScratch::finalize(ModificationContext& context)
@@ -195,6 +221,14 @@ void ItemListErase::finalize(ModificationContext& context)
 {
     for (BaseObject* object : m_objects)
         secedeShadows(object, context);
+}
+
+void ItemListErase::prepareTakeBack(ModificationContext&)
+{
+    for (BaseObject* object : m_objects) {
+        if (object)
+            secedeToldShadows(object);
+    }
 }
 
 bool ItemListErase::absorb(Item& other)
@@ -289,6 +323,12 @@ void ItemUnion::finalize(ModificationContext& context)
 {
     if (m_oldChild)
         secedeShadows(m_oldChild, context);
+}
+
+void ItemUnion::prepareTakeBack(ModificationContext&)
+{
+    if (m_oldChild)
+        secedeToldShadows(m_oldChild);
 }
 
 } // namespace Private

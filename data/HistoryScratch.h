@@ -35,6 +35,10 @@ public:
         virtual void apply(ModificationContext& context) = 0;
         /// Called once the history is final for its modification.
         virtual void finalize(ModificationContext& context);
+        /// Called on every item a modification takes back (a rollback, the
+        /// take-back of a failed nested edit) before the first of them is
+        /// applied.
+        virtual void prepareTakeBack(ModificationContext& context);
         /// True when this item can stand for the other (newer) one too, in
         /// which case the other is dropped (this item may take what the
         /// other owns first).
@@ -46,6 +50,13 @@ public:
         /// ones deleted) and its pending states are cleared when the context
         /// ends.
         static void secedeShadows(BaseObject* object, ModificationContext& context);
+        /// The same for the objects of a removed branch whose removal was
+        /// delivered (they have listeners and no message waits on them):
+        /// their listeners heard them go, and a take-back that brings them
+        /// back brings them as an undo would, to be announced anew. Those
+        /// whose removal still waits keep their listeners, which hear the
+        /// take-back with it.
+        static void secedeToldShadows(BaseObject* object);
 
     protected:
         DataPointerBox<BaseObject> m_target;
@@ -88,7 +99,9 @@ public:
     /// Undoes a cancelled modification: applies the whole history, then
     /// keeps only the inverse items it recorded, to be finalised once the
     /// rollback's messages went out (the branches it took out of the tree
-    /// keep their listeners until then).
+    /// keep their listeners until then). Like `takeBackSince`, it brings
+    /// back a branch whose removal was delivered as an undo does
+    /// (`Item::prepareTakeBack`).
     void rollback(ModificationContext& context);
     /// Finalises every item, oldest first.
     void finalize(ModificationContext& context);
@@ -102,6 +115,9 @@ public:
     void recordAttribute(Attribute<T>& attribute);
 
 private:
+    /// Prepares the items about to be taken back (`Item::prepareTakeBack`).
+    static void prepareTakeBack(const std::vector<std::unique_ptr<Item>>& items, ModificationContext& context);
+
     std::vector<std::unique_ptr<Item>> m_items;
     /// Items before this position absorb no newer one.
     std::size_t m_absorbFloor = 0;

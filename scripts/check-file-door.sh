@@ -20,6 +20,11 @@
 # excuses one use of each kind its reason lists: a second one put on it
 # fails as well.
 #
+# A change of a file's rules by its path (permissions, owner, times,
+# extended attributes) counts as a use too, and so does a QTemporaryDir,
+# which removes its tree by its path at its end, following a link put at
+# its name.
+#
 # QSettings writes the file it is made on (its default one, the user's
 # settings, when made on none) by its own means, never through the door:
 # a QSettings made (on a path, on none, as a temporary, through a pointer
@@ -105,7 +110,9 @@ patterns=(
   "open|(?<![\w:])(?:::|std::)(?:open|open64|openat|openat2|creat|creat64)\b(?!::)|${q}(?:open64|openat|openat2|creat|creat64|open_by_handle_at|posix_spawn_file_actions_addopen)\b(?!::)|${q}open\b(?!::)[^;{}]*\bO_(?:RDONLY|WRONLY|RDWR|CREAT)\b|(?:[=(,{?:]|\breturn)\s*&\s*(?:open|creat)\b(?!\s*::)|\b(?:SYS|__NR)_(?:open|openat|openat2|creat)\b"
   "rename|(?<![\w:])(?:::|std::|std::filesystem::|fs::)(?:rename|renameat|renameat2)\b(?!::)|${q}(?:renameat|renameat2)\b(?!::)|(?:[=(,{?:]|\breturn)\s*&\s*rename\b(?!\s*::)|\b(?:SYS|__NR)_(?:rename|renameat|renameat2)\b"
   "link|(?<![\w:])(?:::|std::filesystem::|fs::)(?:link|linkat|unlink|unlinkat|remove|create_hard_link)\b(?!::)|(?<![\w:])std::remove\s*\((?:[^(),;{}]|\((?:[^()]|\([^()]*\))*\))*\)|${q}(?:linkat|unlinkat)\b(?!::)|(?:[=(,{?:]|\breturn)\s*&\s*(?:link|unlink|remove)\b(?!\s*::)|\b(?:SYS|__NR)_(?:link|linkat|unlink|unlinkat)\b"
-  "special entry|${q}(?:::)?(?:symlink|symlinkat|mkfifo|mkfifoat|mknod|mknodat)\b(?!::)|\b(?:std::filesystem::|fs::)?create_(?:directory_)?symlink\s*\(|\b(?:SYS|__NR)_(?:symlink|symlinkat|mknod|mknodat)\b"
+  "special entry|${q}(?:::)?(?:symlink|symlinkat|mkfifo|mkfifoat|mknod|mknodat)\b(?!::)|\b(?:std::filesystem::|fs::)?(?:create_(?:directory_)?|copy_)symlink\s*\(|\b(?:SYS|__NR)_(?:symlink|symlinkat|mknod|mknodat)\b"
+  "file rules|${q}(?:::)?(?:chmod|fchmodat|fchmodat2|chown|lchown|fchownat|utime|utimes|lutimes|futimesat|utimensat|setxattr|lsetxattr|removexattr|lremovexattr)\s*\(|\b(?:std::filesystem::|fs::)permissions\s*\(|\b(?:SYS|__NR)_(?:chmod|fchmodat|chown|lchown|fchownat|utime|utimes|utimensat|setxattr|lsetxattr|removexattr|lremovexattr)\b"
+  "QTemporaryDir|\bQTemporaryDir\b"
   "copy_file|\b(?:std::filesystem::|fs::)?copy_file\s*\(|\b(?:std::filesystem::|fs::)(?:copy_file|copy)\b(?!::)"
   "QLockFile|\bQLockFile\b"
   "filesystem namespace|\busing\s+namespace\s+(?:::)?(?:std::)?(?:experimental::)?filesystem\b"
@@ -126,7 +133,7 @@ fs::copy filesystem mkstemp mkostemp tmpfile truncate resize_file
 FreeImage_ archive_ QDirIterator QDirListing removeRecursively directory_iterator copy_options ftw fts_open
 opendir readdir scandir getdents entryList entryInfoList File_Open InFile_Open OutFile_Open CFileInStream
 CFileOutStream CFileSeqInStream FileInStream_CreateVTable FileOutStream_CreateVTable FileSeqInStream_CreateVTable
-access euidaccess eaccess faccessat removeFile renameOver moveFile addName FileTree::remove removeDirectoryRecursively
+access euidaccess eaccess faccessat chmod chown utime setxattr removexattr permissions QTemporaryDir removeFile renameOver moveFile addName FileTree::remove removeDirectoryRecursively
 removeDirRecursively removeRecursively mkdir rmdir mkpath rmpath create_director FolderPath::make QSettings setValue sync
 clear beginWriteArray setArrayIndex symlink mkfifo mknod'
 
@@ -143,13 +150,14 @@ macro_patterns=(
 pasted_names='open open64 openat openat2 creat creat64 fopen fopen64 freopen rename renameat renameat2
 link linkat unlink unlinkat remove remove_all create_hard_link copy_file nftw nftw64 ftw ftw64 fts_open
 opendir fdopendir readdir readdir64 readdir_r scandir scandirat getdents getdents64
-QFile QSaveFile QTemporaryFile QDirIterator QDirListing fstream ifstream ofstream wfstream wifstream wofstream
+QFile QSaveFile QTemporaryFile QTemporaryDir QDirIterator QDirListing fstream ifstream ofstream wfstream wifstream wofstream
 basic_fstream basic_ifstream basic_ofstream filebuf basic_filebuf mkstemp mkostemp tmpfile truncate QLockFile entryList entryInfoList removeRecursively
 directory_iterator recursive_directory_iterator FreeImage_Load FreeImage_LoadU FreeImage_Save FreeImage_SaveU
 FreeImage_GetFileType FreeImage_GetFileTypeU archive_read_open_filename archive_read_open_filename_w
 archive_read_open_filenames archive_read_open_file archive_read_open_FILE archive_write_open_filename
 archive_write_open_filename_w archive_write_open_file archive_write_open_FILE File_Open InFile_Open InFile_OpenW
-OutFile_Open OutFile_OpenW symlink symlinkat create_symlink create_directory_symlink mkfifo mkfifoat mknod mknodat'
+OutFile_Open OutFile_OpenW symlink symlinkat create_symlink create_directory_symlink copy_symlink mkfifo mkfifoat mknod mknodat
+chmod fchmodat chown lchown fchownat utime utimes lutimes utimensat'
 
 # reason|file|kinds (comma-separated)|lines marked|why the door cannot take
 # these uses.
@@ -178,6 +186,9 @@ mdl-files-folder|iray/modules/MDLFiles.cpp|folder by path|1|the renderer layer'"
 module-paths-folder|module/ModulePaths.cpp|folder by path|1|the module layer'"'"'s making of the folder at a path its caller names
 resources-folder|mvxdatacontrol/data/DataTools.cpp|folder by path|1|the program'"'"'s own resources folder in its temporary folder, made by path before it is held
 package-reader-folder|mvxdatacontrol/io/PackageReader.cpp|folder by path|1|the folder an archive is unpacked into, in the program'"'"'s temporary folder, made by path before it is held
+settings-working-folder|core/DefaultSettings.cpp|QTemporaryDir|2|the private folder of the settings'"'"' working copy, made unique in the temporary folder by QTemporaryDir with its removal off: held through the door from its making, it goes through the door'"'"'s removal
+settings-working-time|core/DefaultSettings.cpp|file rules|1|the time of change of the settings'"'"' private working copy, set a second on (never through a link) where a rewrite kept its size and time, so that QSettings sees it changed
+run-folder-unique|core/TempFiles.cpp|QTemporaryDir|1|a run'"'"'s own folder made unique in the temporary folder (mkdtemp) by QTemporaryDir with its removal off; the run removes it through the door
 closed-stdout|program/StdOutput.cpp|open|1|a closed standard output is filled with /dev/null, so that no file the run opens later takes descriptor 1 and receives the report; nothing is read or written through it
 '
 

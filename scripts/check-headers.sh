@@ -91,22 +91,6 @@ case "$("$compiler" --version 2>/dev/null | head -1)" in
   *) kind=gcc ;;
 esac
 
-prefix=()
-if [ "$full" = 0 ]; then
-  # (its "#pragma once" would be a warning in a header compiled alone)
-  grep -v '^#pragma once' "$root/cmake/pch.h" > "$work/pch.h"
-  if [ "$kind" = clang ]; then
-    # As the build makes its own: the templates the precompiled headers use
-    # are instantiated once, in the precompiled copy, where each header's
-    # unit would instantiate them all again (a fifth of a second each).
-    eval "\"\$compiler\" $flags -fpch-instantiate-templates -x c++-header \"\$work/pch.h\" -o \"\$work/pch.h.pch\""
-    prefix=(-include-pch "$work/pch.h.pch")
-  else
-    eval "\"\$compiler\" $flags -x c++-header \"\$work/pch.h\" -o \"\$work/pch.h.gch\""
-    prefix=(-include "$work/pch.h")
-  fi
-fi
-
 if [ "$#" -gt 0 ]; then
   printf '%s\n' "$@" > "$work/headers"
 else
@@ -118,10 +102,98 @@ if [ "$parts" -gt 1 ]; then
   mv "$work/share" "$work/headers"
 fi
 
-export compiler flags work root
-export prefix_text="${prefix[*]:-}"
+# The precompiled headers: cmake/pch.h for every header, and besides it,
+# for a header that reaches one of the costly outside headers below through
+# its own includes (those of the project's headers it includes, outside any
+# #if), a copy that also holds that outside header. A header is thereby
+# given nothing it does not include itself, only earlier: one that uses a
+# signal, a matrix or a test macro without including its header still
+# fails.
+heavy=(boost/signals2/signal.hpp Eigen/Core gtest/gtest.h)
+python3 - "$root" "$work/headers" "$flags" "${heavy[@]}" > "$work/assigned" <<'EOF'
+import os, re, shlex, sys
+root, headers, flags, heavy = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+words = shlex.split(flags)
+folders = [w[2:] for w in words if w.startswith("-I") and len(w) > 2]
+folders += [words[i + 1] for i, w in enumerate(words[:-1]) if w == "-I"]
+folders = [f for f in folders if os.path.realpath(f).startswith(os.path.realpath(root))]
+include = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+opens = re.compile(r'^\s*#\s*if')
+closes = re.compile(r'^\s*#\s*endif\b')
+direct = {}
+def includes(path):
+    if path not in direct:
+        own, outside, depth = [], set(), 0
+        with open(path, errors="replace") as text:
+            for line in text:
+                if opens.match(line):
+                    depth += 1
+                elif closes.match(line):
+                    depth -= 1
+                elif depth == 0:
+                    m = include.match(line)
+                    if not m:
+                        continue
+                    places = [os.path.dirname(path)] if m.group(1) == '"' else []
+                    for place in places + folders:
+                        candidate = os.path.join(place, m.group(2))
+                        if os.path.isfile(candidate):
+                            own.append(os.path.realpath(candidate))
+                            break
+                    else:
+                        outside.add(m.group(2))
+        direct[path] = (own, outside)
+    return direct[path]
+for header in open(headers).read().splitlines():
+    path = header if header.startswith("/") else os.path.join(root, header)
+    seen, todo, reached = set(), [os.path.realpath(path)], set()
+    while todo:
+        current = todo.pop()
+        if current in seen or not os.path.isfile(current):
+            continue
+        seen.add(current)
+        own, outside = includes(current)
+        todo += own
+        reached |= outside
+    # The first of the costly headers it reaches (0: none).
+    chosen = next((i + 1 for i, h in enumerate(heavy) if h in reached), 0)
+    print("%d\t%s" % (chosen, header))
+EOF
+
+# precompile <index> <extra header>: pch<index>.h, precompiled
+precompile() {
+  grep -v '^#pragma once' "$root/cmake/pch.h" > "$work/pch$1.h"
+  [ -z "$2" ] || printf '#include <%s>\n' "$2" >> "$work/pch$1.h"
+  if [ "$kind" = clang ]; then
+    # As the build makes its own: the templates the precompiled headers use
+    # are instantiated once, in the precompiled copy, where each header's
+    # unit would instantiate them all again (a fifth of a second each).
+    eval "\"\$compiler\" $flags -fpch-instantiate-templates -x c++-header \"\$work/pch\$1.h\" -o \"\$work/pch\$1.h.pch\""
+  else
+    eval "\"\$compiler\" $flags -x c++-header \"\$work/pch\$1.h\" -o \"\$work/pch\$1.h.gch\""
+  fi
+}
+if [ "$full" = 0 ]; then
+  for index in $(cut -f 1 "$work/assigned" | sort -u); do
+    extra=""
+    [ "$index" = 0 ] || extra="${heavy[$((index - 1))]}"
+    precompile "$index" "$extra"
+  done
+else
+  # --full: no precompiled header at all
+  sed -i 's/^[0-9]*\t/-\t/' "$work/assigned"
+fi
+
+export compiler flags work root kind
 check_one() {
-  local header="$1" out
+  local index="${1%%$'\t'*}" header="${1#*$'\t'}" out prefix_text=""
+  if [ "$index" != - ]; then
+    if [ "$kind" = clang ]; then
+      prefix_text="-include-pch \"\$work/pch$index.h.pch\""
+    else
+      prefix_text="-include \"\$work/pch$index.h\""
+    fi
+  fi
   out="$work/$(printf '%s' "$header" | tr '/' '_').err"
   local path="$header" unit
   case "$path" in /*) ;; *) path="$root/$path" ;; esac
@@ -140,7 +212,7 @@ check_one() {
 export -f check_one
 
 total="$(wc -l < "$work/headers")"
-if tr '\n' '\0' < "$work/headers" | xargs -0 -n 1 -P "$jobs" bash -c 'check_one "$0"'; then
+if tr '\n' '\0' < "$work/assigned" | xargs -0 -n 1 -P "$jobs" bash -c 'check_one "$0"'; then
   echo "check-headers: $total headers compile on their own"
 else
   echo "check-headers: some of $total headers do not compile on their own (above)"

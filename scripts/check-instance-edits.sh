@@ -28,6 +28,14 @@
 #   scripts/check-instance-edits.sh [root]     (default: this checkout)
 #
 # Headers of the same kind the tester does not cover yet are printed as such.
+#
+# The frames an edit can run in are checked too: each member of `Frame` in
+# tests/support/InstanceEditDraws.h must be in `everyFrame` (the frame
+# tables) and in a table a step draws its frame from (`frames`, drawn from
+# the seed's draws, or `failingFirstFrames`, drawn apart from them), both
+# drawn by `drawStep`, and each tester's seed function must draw its steps
+# through `drawStep` and run the first frame through `runFailingFirst`
+# (itself or through a function of the shared test support).
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 
@@ -99,6 +107,13 @@ tables = {
     "callers": (mvx_tester, "functionListTargets", "functionOperations"),
     "mdl": (mdl_tester, "mdlListTargets", "mdlOperations"),
     "module": (module_tester, "moduleListTargets", "moduleOperations"),
+}
+# Each table's seed function, which draws its steps and their frames.
+seed_functions = {
+    "instances": "EditRun runEditSeed(",
+    "callers": "EditRun runFunctionEditSeed(",
+    "mdl": "TestSupport::SeedRun runEditSeed(",
+    "module": "TestSupport::SeedRun runEditSeed(",
 }
 covered = {
     "mvxdatacontrol/behavior/SyncCompInstance.h": {
@@ -297,6 +312,41 @@ for name, (table_path, targets_function, rows_function) in tables.items():
     for operation in sorted(rows - wanted):
         failures.append(f"{operation}: a row of the {name} table of {table_path} naming no edit of a covered header")
 
+# The frames: each in the frame tables and in a table the steps draw from.
+draws_text = strip(open(os.path.join(root, shared_draws), encoding="utf-8").read())
+
+
+def frames_of(pattern):
+    found = re.search(pattern + r"\s*\{([^}]*)\}", draws_text)
+    return re.findall(r"Frame::(\w+)", found.group(1)) if found else None
+
+
+enum = re.search(r"enum class Frame\s*\{([^}]*)\}", draws_text)
+members = re.findall(r"\w+", enum.group(1)) if enum else []
+if not members:
+    failures.append(f"{shared_draws}: no `enum class Frame`")
+frame_tables = {name: frames_of(r"constexpr Frame " + name + r"\[\]\s*=") for name in
+                ("everyFrame", "frames", "failingFirstFrames")}
+for name, listed in frame_tables.items():
+    if listed is None:
+        failures.append(f"{shared_draws}: no frame table `{name}`")
+draw_step = section(shared_draws, "Step<World> drawStep(", "\n}\n")
+for name in ("frames", "failingFirstFrames"):
+    if not re.search(r"\b" + name + r"\[", draw_step):
+        failures.append(f"{shared_draws}: `drawStep` draws no frame of `{name}`")
+for member in members:
+    if member not in (frame_tables["everyFrame"] or []):
+        failures.append(f"Frame::{member}: a frame of {shared_draws} that `everyFrame` (the frame tables) leaves out")
+    if member not in (frame_tables["frames"] or []) + (frame_tables["failingFirstFrames"] or []):
+        failures.append(f"Frame::{member}: a frame of {shared_draws} that no random tester draws (add it to "
+                        f"`frames` or `failingFirstFrames`)")
+for name, (table_path, _, _) in tables.items():
+    body = with_shared(section(table_path, seed_functions[name], "\n}\n"))
+    for call in ("drawStep", "runFailingFirst"):
+        if not body or not re.search(r"\b" + call + r"\s*(<[^;(){}]*>)?\s*\(", body):
+            failures.append(f"{name}: the seed function `{seed_functions[name].split()[-1][:-1]}` of {table_path} "
+                            f"does not call `{call}` of {shared_draws} (its steps miss frames)")
+
 # The headers of the kind, found.
 found = set()
 for folder in ("mvxdatacontrol", "mdldatacontrol", "moduledatacontrol"):
@@ -329,5 +379,6 @@ if failures:
     sys.exit(1)
 for header, reason in sorted(not_covered.items()):
     print(f"check-instance-edits: {header} is not covered by a random tester yet ({reason})")
-print(f"check-instance-edits: {len(operations)} edits of {len(covered)} headers, each in the random tester's table")
+print(f"check-instance-edits: {len(operations)} edits of {len(covered)} headers, each in the random tester's table; "
+      f"{len(members)} frames, each drawn by every tester")
 PYTHON

@@ -82,7 +82,7 @@ bool FileTextureLoader::save(const std::shared_ptr<Surface>& surface, const QStr
     // found it.
     const std::string folderPath = Ptv::Core::FileTree::resolveThroughExisting(
         Ptv::Core::FileDoorQt::encodedPath(info.absolutePath()));
-    std::string made;
+    Ptv::Core::FileDoor::MadeFolders made;
     std::string reason;
     bool saved = false;
     const auto takeBack = qScopeGuard([&] {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -75,7 +76,7 @@ QString temporaryResourcesFolder()
 /// its first use, and the files copied into it: they are copied into the
 /// folder held and removed there when the process ends, whatever is put at
 /// its name meanwhile (a link to another folder keeps that folder's files),
-/// each only while it is still the file copied last under its name.
+/// each only while it is still the file copied there.
 class TemporaryCopies
 {
 public:
@@ -95,25 +96,30 @@ public:
             Ptv::Core::FileDoor::removeFileBelowIf(m_folder, m_shown, name, written, reason);
     }
     /// Copies the file into the folder held under the name; false with the
-    /// reason otherwise.
+    /// reason otherwise. The copy is noted right before it is placed: a
+    /// copy that fails once it stands at its name (its commit not known to
+    /// be on disk, and not taken back) goes at the end too, and so does the
+    /// copy standing before under the name, which a copy that fails before
+    /// it replaces leaves; a copy that succeeds is the only one noted under
+    /// its name.
     bool copy(const QString& source, const QString& name, Ptv::Core::FileDoor::Existing existing, QString& reason)
     {
         std::string why;
         const std::string leaf = Ptv::Core::FileDoorQt::encodedPath(name);
         const std::lock_guard<std::mutex> guard(m_mutex);
-        Ptv::Core::FileDoor::FileIdentity written;
-        const auto note = [&written](const Ptv::Core::FileDoor::FileIdentity& identity, std::string&) {
-            written = identity;
+        const auto note = [this, &leaf](const Ptv::Core::FileDoor::FileIdentity& identity, std::string&) {
+            m_names.emplace_back(leaf, identity);
             return true;
         };
+        const std::size_t noted = m_names.size();
         if (Ptv::Core::FileDoor::copyFileBelow(Ptv::Core::FileDoorQt::encodedPath(source), m_folder, m_shown, leaf,
                                                 existing, why, note)) {
-            const auto named = std::find_if(m_names.begin(), m_names.end(),
-                                            [&leaf](const auto& copied) { return copied.first == leaf; });
-            if (named == m_names.end())
-                m_names.emplace_back(leaf, written);
-            else
-                named->second = written;
+            if (m_names.size() > noted) {
+                const auto placed = std::prev(m_names.end());
+                m_names.erase(std::remove_if(m_names.begin(), placed,
+                                             [&leaf](const auto& copied) { return copied.first == leaf; }),
+                              placed);
+            }
             return true;
         }
         reason = Ptv::Core::FileDoorQt::decodedPath(why);

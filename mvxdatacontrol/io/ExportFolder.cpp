@@ -206,41 +206,19 @@ QStringList ExportFolder::missingFolders(const QString& path)
     return Ptv::Core::FolderPath::missing(resolvedPath(path));
 }
 
-bool ExportFolder::makeFolder(const QString& path, Ptv::Core::FileDoor::Folder& held, QStringList& created,
-                              QString& reason)
+bool ExportFolder::makeFolder(const QString& path, Ptv::Core::FileDoor::Folder& held,
+                              Ptv::Core::FileDoor::MadeFolders& made, QString& reason)
 {
-    created.clear();
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    std::string made;
     std::string why;
-    const bool opened = held.make(encoded(absolute), made, why);
-    if (!made.empty()) {
-        const QString outermost = Ptv::Core::FileDoorQt::decodedPath(made);
-        for (QString folder = absolute;; folder = QFileInfo(folder).path()) {
-            created.append(folder);
-            if (folder == outermost || QFileInfo(folder).path() == folder)
-                break;
-        }
-    }
+    const bool opened = held.make(encoded(QDir::cleanPath(QFileInfo(path).absoluteFilePath())), made, why);
     if (!opened)
         reason = Ptv::Core::PathNames::text(why);
     return opened;
 }
 
-void ExportFolder::removeEmptyFolders(const QStringList& folders)
+void ExportFolder::removeMadeFolders(const QString& path, const Ptv::Core::FileDoor::MadeFolders& made)
 {
-    // Each is removed below the folder above it, opened from "/" through no
-    // link, so that a link put on the way since stops the removal there.
-    for (const QString& folder : folders) {
-        const std::string path = encoded(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-        const std::size_t slash = path.find_last_of('/');
-        Ptv::Core::FileDoor::Folder above;
-        std::string reason;
-        if (slash == std::string::npos || slash + 1 >= path.size()
-            || !above.open(slash == 0 ? std::string("/") : path.substr(0, slash), reason)
-            || !Ptv::Core::FileDoor::removeEmptyFolderBelow(above, path.substr(slash + 1)))
-            return;
-    }
+    Ptv::Core::FileDoor::removeMadeFolders(encoded(QDir::cleanPath(QFileInfo(path).absoluteFilePath())), made);
 }
 
 ExportFolder::ExportFolder(const QString& path)
@@ -403,10 +381,10 @@ bool ExportFolder::lock(QString* error)
     constexpr int MaxTries = 16;
     bool told = false;
     for (int tries = 0; tries < MaxTries; ++tries) {
-        QStringList created;
+        Ptv::Core::FileDoor::MadeFolders created;
         Ptv::Core::FileDoor::Folder lockFolder;
         if (!makeFolder(folder, lockFolder, created, reason)) {
-            removeEmptyFolders(created);
+            removeMadeFolders(folder, created);
             break;
         }
         auto held = std::make_unique<Ptv::Core::AdvisoryLock>(path, [this, &told] {
@@ -418,6 +396,7 @@ bool ExportFolder::lock(QString* error)
         if (held->isLocked() && held->heldFile(m_lockDevice, m_lockInode)) {
             m_lock = std::move(held);
             m_lockFolders = created;
+            m_lockFolderPath = folder;
             HeldExportFolders& folders = heldExportFolders();
             const std::lock_guard<std::mutex> guard(folders.mutex);
             folders.holders[HeldExportFolders::Key{m_lockDevice, m_lockInode}] =
@@ -454,8 +433,8 @@ void ExportFolder::unlock()
         held.holders.erase(HeldExportFolders::Key{m_lockDevice, m_lockInode});
     }
     m_lock.reset();
-    removeEmptyFolders(m_lockFolders);
-    m_lockFolders.clear();
+    removeMadeFolders(m_lockFolderPath, m_lockFolders);
+    m_lockFolders = {};
 }
 
 bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
@@ -486,7 +465,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     m_leftForNext = false;
     m_setAside.clear();
     m_planned = plannedFiles;
-    m_createdFolders.clear();
+    m_createdFolders = {};
 
     const QString setAsidePrefix = earlierExportFolderName() + QLatin1Char('/');
     for (const QString& file : plannedFiles) {
@@ -585,8 +564,8 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
         // Made and held in one walk from "/", through no link.
         QString reason;
         if (!makeFolder(m_path, m_folder, m_createdFolders, reason)) {
-            removeEmptyFolders(m_createdFolders);
-            m_createdFolders.clear();
+            removeMadeFolders(m_path, m_createdFolders);
+            m_createdFolders = {};
             return fail(QStringLiteral("Fail to create directory %1: %2").arg(m_path, reason));
         }
     }
@@ -746,7 +725,7 @@ bool ExportFolder::commit(QString* error, QString* leftOver)
     m_prepared = false;
     m_setAside.clear();
     m_earlier.clear();
-    m_createdFolders.clear();
+    m_createdFolders = {};
     // Nothing more is noted: the descriptors close.
     m_journal.reset();
     m_noted.reset();
@@ -1181,7 +1160,7 @@ bool ExportFolder::makeFolderOf(const QString& filePath, QString* error) const
     }
     const QString relative = QDir(m_path).relativeFilePath(QFileInfo(cleaned).path());
     std::string reason;
-    std::string made;
+    Ptv::Core::FileDoor::MadeFolders made;
     if (relative != QLatin1String(".")
         && !Ptv::Core::FileDoor::makeFoldersBelow(m_folder, encoded(m_path), encoded(relative), made, reason)) {
         if (error)
@@ -1290,34 +1269,10 @@ bool ExportFolder::writeFileInto(const QString& to, const QByteArray& bytes, QSt
     QString relative;
     if (!freeTargetBelow(to, relative, error))
         return false;
-    const std::string shown = encoded(m_path) + "/" + encoded(relative);
-    std::vector<std::string> parts;
     std::string reason;
-    if (!Ptv::Core::FileDoorPaths::plainPartsOf(encoded(relative), parts)) {
-        if (error)
-            *error = QStringLiteral("%1 is not inside the export folder %2").arg(to, m_path);
-        return false;
-    }
-    const std::string name = parts.back();
-    parts.pop_back();
-    const Ptv::Core::OwnedDescriptor at(
-        m_folder.isOpen() ? Ptv::Core::FileDoorPaths::openFolderBelow(m_folder.descriptor(), parts) : -1);
-    if (!at.isOpen()) {
-        const int cause = m_folder.isOpen() ? errno : EBADF;
-        if (error)
-            *error = cause == ELOOP || cause == ENOTDIR
-                ? QStringLiteral("%1 is reached through a symbolic link; nothing is written there").arg(to)
-                : QStringLiteral("cannot write %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(cause)));
-        return false;
-    }
-    Ptv::Core::OutputFile out;
-    out.setBeforePlacing(journalOf(to));
-    bool written = out.openIn(at.get(), name, shown, reason, Ptv::Core::FileDoor::Existing::Keep);
-    if (written && !out.write(std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
-        reason = out.failure();
-        written = false;
-    }
-    if (written && out.commit(reason))
+    if (Ptv::Core::FileDoor::writeFileBelow(m_folder, encoded(m_path), encoded(relative),
+                                            std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                            Ptv::Core::FileDoor::Existing::Keep, reason, journalOf(to)))
         return true;
     if (error)
         *error = Ptv::Core::PathNames::text(reason);
@@ -1384,19 +1339,11 @@ bool ExportFolder::looksBelow(const QString& relative, bool& stands, QString* er
 
 void ExportFolder::removeCreatedFolders()
 {
-    // The folder itself only while it is the one held (and empty); the
-    // folders made above it by their path, as they were made, each only
-    // when empty.
-    QStringList above = m_createdFolders;
-    m_createdFolders.clear();
-    if (!above.isEmpty() && above.constFirst() == m_path) {
-        if (!m_folder.isOpen())
-            return removeEmptyFolders(above);
-        if (!m_folder.removeIfEmptyAt(encoded(m_path)))
-            return;
-        above.removeFirst();
-    }
-    removeEmptyFolders(above);
+    // The folder itself and those made above it, each only while it is the
+    // folder made (and empty).
+    const Ptv::Core::FileDoor::MadeFolders made = std::move(m_createdFolders);
+    m_createdFolders = {};
+    removeMadeFolders(m_path, made);
 }
 
 QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileDoor::FileIdentity>& standing) const
@@ -1591,7 +1538,8 @@ bool ExportFolder::writeMarker(const QStringList& files, QString* error, bool un
     // file of the export's, and fails the write.
     std::string reason;
     std::string notice;
-    if (Ptv::Core::FileDoor::writeFileBelow(m_folder, encoded(m_path), encoded(markerFileName()), text.toStdString(), reason,
+    if (Ptv::Core::FileDoor::writeFileBelow(m_folder, encoded(m_path), encoded(markerFileName()), text.toStdString(),
+                                            Ptv::Core::FileDoor::Existing::Replace, reason, {},
                                             leftBeside ? &notice : nullptr)) {
         if (leftBeside && !notice.empty())
             leftBeside->append(Ptv::Core::PathNames::text(notice));
@@ -1665,6 +1613,10 @@ bool ExportFolder::moveListed(const QString& from, const QString& to, bool* move
     // through a link is left alone, a place taken or reached through one
     // fails the move.
     std::string reason;
+    // Who the file is before it leaves: after a failed move only that file
+    // at the new place counts as moved, not one another put there.
+    Ptv::Core::FileDoor::FileIdentity leaving;
+    const bool known = Ptv::Core::FileDoor::identityBelow(m_folder, encoded(from), leaving);
     switch (Ptv::Core::FileDoor::moveFileBelow(m_folder, encoded(m_path), encoded(from), encoded(to), reason)) {
     case Below::Done:
         *moved = true;
@@ -1679,10 +1631,13 @@ bool ExportFolder::moveListed(const QString& from, const QString& to, bool* move
     // A move whose folders could not be flushed after it was made (a
     // failing disk) stands all the same: the file is at its new place, not
     // known to be on disk there, and whoever put it there puts it back.
+    // Only the file that left counts (the identity keeps its device, inode
+    // and times through a rename); what cannot be told to be it is not.
     bool fromStands = true;
-    bool toStands = false;
     QString ignored;
-    *moved = looksBelow(from, fromStands, &ignored) && !fromStands && looksBelow(to, toStands, &ignored) && toStands;
+    Ptv::Core::FileDoor::FileIdentity arrived;
+    *moved = known && looksBelow(from, fromStands, &ignored) && !fromStands
+             && Ptv::Core::FileDoor::identityBelow(m_folder, encoded(to), arrived) && arrived == leaving;
     if (error)
         *error = QStringLiteral("Fail to move %1 of an export to %2: %3")
                      .arg(m_path + QLatin1Char('/') + from, m_path + QLatin1Char('/') + to, Ptv::Core::PathNames::text(reason));

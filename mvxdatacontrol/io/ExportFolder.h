@@ -122,15 +122,15 @@ public:
     /// its way that are missing, each made and opened in the one above it
     /// from "/" through no link, and holds it in `held` (see
     /// FileDoor::Folder::make): a link put on the way meanwhile fails it,
-    /// never leads it. What it made, the deepest first, is in `created`
-    /// (for `removeEmptyFolders`), also when it fails; false with the
-    /// reason otherwise.
-    static bool makeFolder(const QString& path, Ptv::Core::FileDoor::Folder& held, QStringList& created,
-                           QString& reason);
-    /// Removes the folders in the order given, each only when empty, below
-    /// the folder above it reached from "/" through no link; stops at the
-    /// first that stays.
-    static void removeEmptyFolders(const QStringList& folders);
+    /// never leads it. What it made is in `made` (for `removeMadeFolders`),
+    /// also when it fails; false with the reason otherwise.
+    static bool makeFolder(const QString& path, Ptv::Core::FileDoor::Folder& held,
+                           Ptv::Core::FileDoor::MadeFolders& made, QString& reason);
+    /// Takes back the folders `makeFolder` made for the path, the deepest
+    /// first, each only while it is the folder made and empty (see
+    /// FileDoor::removeMadeFolders): another folder put at one of their
+    /// names since stays, and so do those above it.
+    static void removeMadeFolders(const QString& path, const Ptv::Core::FileDoor::MadeFolders& made);
 
     /// `path` is used as given: pass it in resolved form.
     explicit ExportFolder(const QString& path);
@@ -373,7 +373,7 @@ private:
     bool m_leftForNext = false;
     QStringList m_setAside;
     QStringList m_planned;
-    QStringList m_createdFolders;
+    Ptv::Core::FileDoor::MadeFolders m_createdFolders;
     /// The journal of the export under way, made by `prepare`, closed by
     /// `commit` and `rollBack`, and what its notes of this process said:
     /// each file's identity, by its relative path.
@@ -381,9 +381,10 @@ private:
     struct Noted;
     std::shared_ptr<Noted> m_noted;
     /// The folder's lock, held from `prepare` to the export's end, and the
-    /// folders made for its lock file.
+    /// folders made for its lock file (made for the path `m_lockFolderPath`).
     std::unique_ptr<Ptv::Core::AdvisoryLock> m_lock;
-    QStringList m_lockFolders;
+    Ptv::Core::FileDoor::MadeFolders m_lockFolders;
+    QString m_lockFolderPath;
     /// Whether the export uses the lock lent to its thread instead.
     bool m_borrowedLock = false;
     /// The lock file of the lock held or borrowed, by its device and inode.

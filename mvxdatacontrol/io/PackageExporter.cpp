@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 namespace Ptv::MVXDataControl {
 
@@ -198,8 +199,13 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
         if (taken() && number < MaxArchiveNames)
             continue;
         std::string reason;
+        std::optional<Ptv::Core::FileDoor::FileIdentity> written;
+        const auto note = [&written](const Ptv::Core::FileDoor::FileIdentity& identity, std::string&) {
+            written = identity;
+            return true;
+        };
         if (Ptv::Core::FileDoor::copyFileBelow(Ptv::Core::FileDoorQt::encodedPath(workingArchive), m_archiveFolder,
-                                               output, relative, Ptv::Core::FileDoor::Existing::Keep, reason)) {
+                                               output, relative, Ptv::Core::FileDoor::Existing::Keep, reason, note)) {
             m_archivePlaced = true;
             errno = 0;
             if (!m_archiveFolder.standsAt(output)) {
@@ -220,7 +226,22 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
             archivePath = target;
             return true;
         }
-        if (taken() && number < MaxArchiveNames)
+        // Its own copy standing at the name once its commit failed (and
+        // was not taken back) is no other archive to pass by: it is taken
+        // back, and the export fails rather than leave it beside another
+        // copy under the next name.
+        Ptv::Core::FileDoor::FileIdentity standing;
+        const bool ownStands =
+            written && Ptv::Core::FileDoor::identityBelow(m_archiveFolder, relative, standing) && standing == *written;
+        if (ownStands) {
+            std::string more;
+            if (Ptv::Core::FileDoor::removeFileBelowIf(m_archiveFolder, output, relative, *written, more)
+                == Ptv::Core::FileDoor::Below::Done)
+                reason += "; it is taken back since";
+            else if (!more.empty())
+                reason += "; " + more;
+        }
+        if (!ownStands && taken() && number < MaxArchiveNames)
             continue;
         Ptv::Core::Log::error(kPackageExporterCategory,
                               QStringLiteral("Fail to copy file %1 to %2: %3")
@@ -241,11 +262,11 @@ int PackageExporter::inWorkingFolder(const Destination& destination,
     // export, not even the folders it made.
     m_archiveOutput = ExportFolder::resolvedPath(destination.directory);
     m_archivePlaced = false;
-    QStringList created;
+    Ptv::Core::FileDoor::MadeFolders created;
     QString reason;
     if (!ExportFolder::makeFolder(m_archiveOutput, m_archiveFolder, created, reason)) {
         Ptv::Core::Log::error(kPackageExporterCategory, reason);
-        ExportFolder::removeEmptyFolders(created);
+        ExportFolder::removeMadeFolders(m_archiveOutput, created);
         return ArchiveFailed;
     }
     bool ok = false;
@@ -258,7 +279,7 @@ int PackageExporter::inWorkingFolder(const Destination& destination,
     }
     m_archiveFolder.close();
     if (!m_archivePlaced)
-        ExportFolder::removeEmptyFolders(created);
+        ExportFolder::removeMadeFolders(m_archiveOutput, created);
     return code;
 }
 

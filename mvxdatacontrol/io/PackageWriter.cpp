@@ -79,7 +79,7 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
     // elsewhere.
     if (!QDir(folder).isRoot()) {
         Ptv::Core::FileDoor::Folder held;
-        QStringList created;
+        Ptv::Core::FileDoor::MadeFolders created;
         QString reason;
         if (!ExportFolder::makeFolder(QDir(folder).absolutePath(), held, created, reason)) {
             Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to create directory %1: %2").arg(folder, reason));

@@ -34,7 +34,10 @@ struct LayerChange
         /// The sublayer list changed.
         SublayerChange,
         /// A layer metadata field (default prim, time codes, stage settings).
-        LayerMetadataChange
+        LayerMetadataChange,
+        /// A layer was made under an identifier the follower awaited
+        /// (`SdfLayer::AwaitLayer`): `layer` is the layer, empty as made.
+        LayerMade
     };
 
     const SdfLayer* layer = nullptr;

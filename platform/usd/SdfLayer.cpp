@@ -18,6 +18,9 @@ struct LayerRegistry
     std::mutex mutex;
     std::unordered_map<std::string, SdfLayer*> layers;
     std::atomic<unsigned long long> counter{0};
+    /// The followers awaiting a layer under each identifier not yet made,
+    /// in follow order.
+    std::unordered_map<std::string, std::map<uint64_t, std::weak_ptr<Detail::LayerChangeFollower>>> awaiting;
 };
 
 LayerRegistry& layerRegistry()
@@ -42,6 +45,7 @@ bool isCompositionField(const TfToken& key)
 
 SdfLayer::SdfLayer(Token, std::string identifier)
     : m_identifier(std::move(identifier))
+    , m_madeAs(MadeAs(m_identifier))
 {
     m_prims[SdfPath::AbsoluteRootPath()].specifier = SdfSpecifierDef;
 }
@@ -62,14 +66,57 @@ SdfLayerRefPtr SdfLayer::CreateAnonymous(const std::string& tag)
     // the count reach a layer's finds it live (not yet shared, it would not
     // be found). Released after the lock should the registration fail.
     SdfLayerRefPtr layer;
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    const unsigned long long number = registry.counter.load(std::memory_order_relaxed) + 1;
-    std::ostringstream identifier;
-    identifier << "anon:" << std::hex << number << ':' << tag;
-    layer = TfCreateRefPtr<SdfLayer>(Token{}, identifier.str());
-    registry.layers[layer->GetIdentifier()] = layer.get();
-    registry.counter.store(number, std::memory_order_release);
+    std::map<uint64_t, std::weak_ptr<Detail::LayerChangeFollower>> awaiting;
+    {
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        const unsigned long long number = registry.counter.load(std::memory_order_relaxed) + 1;
+        std::ostringstream identifier;
+        identifier << "anon:" << std::hex << number << ':' << tag;
+        layer = TfCreateRefPtr<SdfLayer>(Token{}, identifier.str());
+        registry.layers[layer->GetIdentifier()] = layer.get();
+        registry.counter.store(number, std::memory_order_release);
+        // Those awaiting the identifier learn of the layer, once.
+        if (const auto found = registry.awaiting.find(layer->GetIdentifier()); found != registry.awaiting.end()) {
+            awaiting = std::move(found->second);
+            registry.awaiting.erase(found);
+        }
+    }
+    if (!awaiting.empty()) {
+        Detail::LayerChange change;
+        change.layer = layer.get();
+        change.kind = Detail::LayerChange::LayerMade;
+        SdfChangeBlock block;
+        for (const auto& [order, held] : awaiting) {
+            if (const std::shared_ptr<Detail::LayerChangeFollower> follower = held.lock())
+                follower->layerChanged(change);
+        }
+    }
     return layer;
+}
+
+bool SdfLayer::AwaitLayer(const std::string& identifier, const std::shared_ptr<Detail::LayerChangeFollower>& follower)
+{
+    const uint64_t made = MadeAs(identifier);
+    if (!follower || made == 0)
+        return false;
+    LayerRegistry& registry = layerRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    if (made <= registry.counter.load(std::memory_order_relaxed))
+        return false;
+    registry.awaiting[identifier][follower->followOrder()] = follower;
+    return true;
+}
+
+void SdfLayer::StopAwaiting(const std::string& identifier, uint64_t followOrder)
+{
+    LayerRegistry& registry = layerRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    const auto found = registry.awaiting.find(identifier);
+    if (found == registry.awaiting.end())
+        return;
+    found->second.erase(followOrder);
+    if (found->second.empty())
+        registry.awaiting.erase(found);
 }
 
 SdfLayerHandle SdfLayer::Find(const std::string& identifier)

@@ -70,6 +70,20 @@ public:
     /// for an identifier no layer is given ("anon:<n>:<tag>" is the n-th
     /// layer's; library internal).
     static uint64_t MadeAs(const std::string& identifier);
+    /// Tells the follower, once a layer is made under the identifier, of
+    /// that layer (a change of kind `LayerMade`, on the thread making it),
+    /// once (library internal: a stack or an arc naming an identifier that
+    /// opens no layer yet takes the layer in as a fresh stage would). False,
+    /// and nothing kept, when no layer can be made under the identifier any
+    /// more (its count was reached).
+    static bool AwaitLayer(const std::string& identifier,
+                           const std::shared_ptr<Detail::LayerChangeFollower>& follower);
+    /// The follower no longer awaits a layer under the identifier.
+    static void StopAwaiting(const std::string& identifier, uint64_t followOrder);
+    /// The count of layers made with this one (library internal: layers
+    /// ordered by it are ordered alike in every run, wherever they were
+    /// allocated).
+    uint64_t MadeAs() const { return m_madeAs; }
 
     const std::string& GetIdentifier() const { return m_identifier; }
     bool IsAnonymous() const { return true; }
@@ -209,6 +223,7 @@ private:
     double layerDouble(const TfToken& key, double fallback) const;
 
     std::string m_identifier;
+    uint64_t m_madeAs = 0;
     std::unordered_map<SdfPath, Detail::PrimSpecData, SdfPath::Hash> m_prims;
     SubLayerList m_subLayers;
     /// How many times the sublayer list names each identifier.

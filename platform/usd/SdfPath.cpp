@@ -1,13 +1,14 @@
 #include "platform/usd/SdfPath.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 
 namespace Ptv::Usd {
 
-struct SdfPath::Node : Detail::InternedCount
+struct SdfPath::Node : Detail::PathNodeHead
 {
     enum Kind
     {
@@ -67,6 +68,8 @@ struct PathNodeTable
             root->immortal = true;
             root->jump = root;
         }
+        absoluteRoot.hash = 0x9e3779b97f4a7c15ull;
+        reflexiveRoot.hash = 0xc2b2ae3d27d4eb4full;
         absoluteRoot.kind = PathNode::AbsoluteRoot;
         absoluteRoot.absolute = true;
         absoluteRoot.text = new std::string("/");
@@ -86,6 +89,17 @@ const TfToken& parentElementName()
 {
     static const TfToken* const name = new TfToken("..");
     return *name;
+}
+
+/// Mixes a value into a hash (spreading its bits, so that sibling paths
+/// fall in different buckets).
+size_t combinedHash(size_t hash, size_t value)
+{
+    uint64_t mixed = uint64_t(hash) ^ (uint64_t(value) + 0x9e3779b97f4a7c15ull + (uint64_t(hash) << 6) + (uint64_t(hash) >> 2));
+    mixed ^= mixed >> 33;
+    mixed *= 0xff51afd7ed558ccdull;
+    mixed ^= mixed >> 33;
+    return size_t(mixed);
 }
 
 bool isRootKind(const PathNode* node)
@@ -120,6 +134,7 @@ const PathNode* internPathNode(const PathNode* parent, PathNode::Kind kind, cons
     node->name = stored;
     node->absolute = parent->absolute;
     node->elementCount = parent->elementCount + 1;
+    node->hash = combinedHash(parent->hash, stored.Hash() * 31 + static_cast<size_t>(kind));
     const PathNode* up = parent->jump;
     node->jump = !isRootKind(parent) && parent->elementCount - up->elementCount == up->elementCount - up->jump->elementCount
         ? up->jump

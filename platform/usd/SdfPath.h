@@ -22,6 +22,15 @@ void releasePathNode(const InternedCount* node);
 /// The nodes in the path table, the two roots left out.
 size_t pathTableSize();
 
+/// What a path reads of its node without a call: the count and the hash.
+struct PathNodeHead : InternedCount
+{
+    /// Made of the parent's hash, the kind and the name's text: what is
+    /// filed by paths is laid out alike in every run, wherever the nodes
+    /// were allocated.
+    size_t hash = 0;
+};
+
 } // namespace Detail
 
 /// A path in a USD namespace: the absolute root "/", prims ("/World/Geo"),
@@ -102,7 +111,13 @@ public:
     /// Identifiers joined by ':'.
     static bool IsValidNamespacedIdentifier(const std::string& name);
 
-    size_t GetHash() const { return std::hash<const void*>()(m_node.get()); }
+    /// A hash of the path's text (not of its node's address), so that what
+    /// is filed by paths is laid out alike in every run.
+    size_t GetHash() const
+    {
+        const Detail::InternedCount* node = m_node.get();
+        return node ? static_cast<const Detail::PathNodeHead*>(node)->hash : 0;
+    }
     struct Hash
     {
         size_t operator()(const SdfPath& path) const { return path.GetHash(); }

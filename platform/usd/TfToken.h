@@ -19,9 +19,13 @@ struct TokenEntry : InternedCount
 {
     explicit TokenEntry(std::string t)
         : text(std::move(t))
+        , hash(std::hash<std::string>()(text))
     {
     }
     const std::string text;
+    /// The hash of the text: what is filed by tokens is laid out alike in
+    /// every run, wherever the entry was allocated.
+    const size_t hash;
 };
 
 /// Takes the last reference of an entry away (under the table's lock, since
@@ -34,7 +38,7 @@ size_t tokenTableSize();
 } // namespace Detail
 
 /// An interned string: every token of the same text shares one stored
-/// string, so tokens compare and hash by identity. The empty token holds
+/// string, so tokens compare by identity (and hash by their text). The empty token holds
 /// nothing. Tokens are made from any thread; a text that no token holds any
 /// more leaves the table.
 class TfToken
@@ -47,7 +51,7 @@ public:
     const std::string& GetString() const;
     const char* GetText() const { return GetString().c_str(); }
     bool IsEmpty() const { return m_entry.get() == nullptr; }
-    size_t Hash() const { return std::hash<const void*>()(m_entry.get()); }
+    size_t Hash() const { return m_entry.get() ? m_entry.get()->hash : 0; }
     size_t size() const { return GetString().size(); }
 
     friend bool operator==(const TfToken& a, const TfToken& b) { return a.m_entry.get() == b.m_entry.get(); }

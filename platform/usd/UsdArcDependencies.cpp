@@ -1,6 +1,6 @@
 #include "platform/usd/UsdArcDependencies.h"
 
-#include "platform/usd/UsdArcSiteCounts.h"
+#include "platform/usd/UsdArcOrigins.h"
 #include "platform/usd/UsdArcStackLists.h"
 #include "platform/usd/UsdCompositionWork.h"
 
@@ -72,8 +72,9 @@ struct UsdArcDependencies::Range
     /// The sites the chains of arcs that reach it went through, at the
     /// depth of `sourceRoot`, each counted once per chain through a parent
     /// site that went through it (a diamond's ranges count the chains of
-    /// each side); none for the root range.
-    ArcSiteCounts origins;
+    /// each side); none for the root range. Shared with the range of its
+    /// first parent site while nothing else changes them.
+    ArcOrigins origins;
     /// While it has sites: the sites that came into and went out of the
     /// origins since its arcs were last brought up to date.
     std::vector<ArcSite> gained;
@@ -370,6 +371,7 @@ void UsdArcDependencies::rebuild()
     for (const auto& [layer, use] : m_layers)
         m_changedLayers.push_back(layer);
     m_layers.clear();
+    m_awaitingSites.clear();
     m_ranges.clear();
     m_places.clear();
     m_refirsted.clear();
@@ -447,18 +449,23 @@ void UsdArcDependencies::unlink(const SiteKey& site, uint64_t id)
 void UsdArcDependencies::countChain(Range& reached, const Range& parent, const SdfPath& sitePath, bool in)
 {
     const ArcSite own{parent.stack->root(), sitePath};
-    // A range without sites has no arcs that the sites change: they are
-    // counted in at once (those of a chain through the parent's root in
-    // their order).
+    // The first chain to reach a range takes the parent's origins as they
+    // are, shared (a range without sites has no arcs that they change), so
+    // that a link costs the same at every depth.
+    if (in && reached.sites.empty() && reached.origins.empty()) {
+        countCompositionWork();
+        reached.origins.share(own, parent.origins, parent.sourceRoot, sitePath);
+        return;
+    }
     countCompositionWork(parent.origins.size() + 1);
     if (in && reached.sites.empty() && sitePath == parent.sourceRoot) {
         reached.origins.countIn(own, parent.origins);
         return;
     }
-    std::vector<ArcSite> sites;
-    sites.reserve(parent.origins.size() + 1);
-    sites.push_back(own);
-    parent.origins.forEach([&](const ArcSite& origin) { sites.push_back(movedTo(origin, parent.sourceRoot, sitePath)); });
+    std::vector<ArcSite> sites{own};
+    for (const ArcSite& origin : parent.origins.sites())
+        sites.push_back(movedTo(origin, parent.sourceRoot, sitePath));
+    // A range without sites counts them in at once.
     if (in && reached.sites.empty()) {
         reached.origins.countIn(std::move(sites));
         return;
@@ -763,6 +770,43 @@ void UsdArcDependencies::resolve(const Range& owner, const SdfPath& path, Arc& a
     // Told when the default prim changes, also while there is none.
     if (arc.stack && arc.viaDefaultPrim)
         ++use(arc.stack->root()).defaultPrimSites[SiteKey{owner.id, path}];
+    // Told when a layer is made under an identifier that opened none.
+    countAwaiting(arc, SiteKey{owner.id, path}, true);
+}
+
+void UsdArcDependencies::countAwaiting(const Arc& arc, const SiteKey& site, bool in)
+{
+    if (arc.stack || arc.assetPath.empty())
+        return;
+    if (in) {
+        ++m_awaitingSites[arc.assetPath][site];
+        return;
+    }
+    const auto sites = m_awaitingSites.find(arc.assetPath);
+    if (sites == m_awaitingSites.end())
+        return;
+    const auto counted = sites->second.find(site);
+    if (counted != sites->second.end() && --counted->second == 0)
+        sites->second.erase(counted);
+    if (sites->second.empty())
+        m_awaitingSites.erase(sites);
+}
+
+std::vector<SdfPath> UsdArcDependencies::layerMade(const std::string& identifier)
+{
+    const ChangeScope scope(*this);
+    const auto found = m_awaitingSites.find(identifier);
+    if (found == m_awaitingSites.end())
+        return {};
+    std::vector<SiteKey> sites;
+    sites.reserve(found->second.size());
+    for (const auto& [site, count] : found->second)
+        sites.push_back(site);
+    // In the order of ranges made and paths, as `defaultPrimSitesOf`.
+    std::sort(sites.begin(), sites.end(), [](const SiteKey& a, const SiteKey& b) {
+        return a.range != b.range ? a.range < b.range : a.path < b.path;
+    });
+    return reworkSites(sites);
 }
 
 void UsdArcDependencies::release(const Range& owner, const SdfPath& path, Arc& arc)
@@ -770,6 +814,7 @@ void UsdArcDependencies::release(const Range& owner, const SdfPath& path, Arc& a
     const SiteKey key{owner.id, path};
     if (arc.stack && arc.viaDefaultPrim)
         releaseDefaultPrimSite(arc.stack->root(), key);
+    countAwaiting(arc, key, false);
     arc.range = 0;
     if (arc.linked != 0)
         unlink(key, std::exchange(arc.linked, 0));
@@ -819,6 +864,7 @@ std::vector<uint64_t> UsdArcDependencies::unindexSite(const Range& owner, const 
     for (Arc& arc : site.arcs) {
         if (arc.stack && arc.viaDefaultPrim)
             releaseDefaultPrimSite(arc.stack->root(), key);
+        countAwaiting(arc, key, false);
         arc.range = 0;
         if (arc.linked != 0)
             reached.push_back(std::exchange(arc.linked, 0));
@@ -1343,16 +1389,27 @@ std::vector<SdfPath> UsdArcDependencies::reworkSites(const std::vector<SiteKey>&
     return stagePaths;
 }
 
+std::vector<UsdArcDependencies::SiteKey> UsdArcDependencies::defaultPrimSitesOf(const LayerUse& use)
+{
+    std::vector<SiteKey> sites;
+    sites.reserve(use.defaultPrimSites.size());
+    for (const auto& [site, count] : use.defaultPrimSites)
+        sites.push_back(site);
+    // The ranges in the order they were made, each's sites in the order of
+    // their paths: working them over does the same work in every run.
+    std::sort(sites.begin(), sites.end(), [](const SiteKey& a, const SiteKey& b) {
+        return a.range != b.range ? a.range < b.range : a.path < b.path;
+    });
+    return sites;
+}
+
 std::vector<SdfPath> UsdArcDependencies::defaultPrimChanged(const SdfLayer* layer)
 {
     const ChangeScope scope(*this);
     const auto found = m_layers.find(layer);
     if (found == m_layers.end())
         return {};
-    std::vector<SiteKey> sites;
-    for (const auto& [site, count] : found->second.defaultPrimSites)
-        sites.push_back(site);
-    return reworkSites(sites);
+    return reworkSites(defaultPrimSitesOf(found->second));
 }
 
 std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)
@@ -1364,9 +1421,7 @@ std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)
     // The ranges that hold the layer take the new stacks of their roots in
     // place, so that the ranges their arcs reach stay as long as the arcs
     // do (rather than all that lies below them being made again).
-    std::vector<SiteKey> sites;
-    for (const auto& [site, count] : found->second.defaultPrimSites)
-        sites.push_back(site);
+    const std::vector<SiteKey> sites = defaultPrimSitesOf(found->second);
     std::vector<uint64_t> stale;
     for (uint64_t id : found->second.ranges) {
         if (id != m_rootRange)
@@ -1566,6 +1621,10 @@ std::vector<const SdfLayer*> UsdArcDependencies::usedLayers() const
     layers.reserve(m_layers.size());
     for (const auto& [layer, use] : m_layers)
         layers.push_back(layer);
+    // In the order they were made, rather than of their addresses.
+    std::sort(layers.begin(), layers.end(), [](const SdfLayer* a, const SdfLayer* b) {
+        return a->MadeAs() != b->MadeAs() ? a->MadeAs() < b->MadeAs() : std::less<const SdfLayer*>()(a, b);
+    });
     return layers;
 }
 

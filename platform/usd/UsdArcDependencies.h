@@ -218,6 +218,10 @@ public:
     /// sites naming the default prim. The root range holding the layer
     /// needs `rebuild` instead.
     std::vector<SdfPath> stacksChanged(const SdfLayer* layer);
+    /// A layer was made under the identifier, which the arcs of some sites
+    /// named while it opened no layer: those sites are worked over.
+    /// Answers their stage paths.
+    std::vector<SdfPath> layerMade(const std::string& identifier);
     /// Whether the root layer stack holds the layer.
     bool rootStackHolds(const SdfLayer* layer) const;
     /// Whether the stack is the root range's and the root range alone holds
@@ -248,7 +252,7 @@ public:
     /// Whether the composition reaches the layer: a range holds it, or an
     /// arc names its default prim.
     bool uses(const SdfLayer* layer) const;
-    /// Every layer it reaches.
+    /// Every layer it reaches, in the order they were made.
     std::vector<const SdfLayer*> usedLayers() const;
     /// Where the layer lands on the stage, through each range that holds it.
     std::vector<LayerMapping> mappings(const SdfLayer* layer) const;
@@ -433,7 +437,12 @@ private:
     /// the layer as changed) when nothing is left of it.
     void releaseRange(const SdfLayer* layer, uint64_t range, const SdfPath& sourceRoot);
     void releaseDefaultPrimSite(const SdfLayer* layer, const SiteKey& site);
+    /// The sites naming the layer's default prim, by range and path.
+    static std::vector<SiteKey> defaultPrimSitesOf(const LayerUse& use);
     void forgetIfUnused(std::unordered_map<const SdfLayer*, LayerUse>::iterator use);
+    /// Counts an arc of the site naming an identifier that opened no layer
+    /// in or out.
+    void countAwaiting(const Arc& arc, const SiteKey& site, bool in);
 
     PrimCache& m_cache;
     uint64_t m_nextId = 1;
@@ -445,6 +454,9 @@ private:
     std::vector<RangeKey> m_refirsted;
     std::vector<SdfPath> m_refirstedPaths;
     std::unordered_map<const SdfLayer*, LayerUse> m_layers;
+    /// The sites whose arcs name an identifier that opened no layer, by the
+    /// identifier (each counted by the arcs that name it).
+    std::unordered_map<std::string, std::unordered_map<SiteKey, size_t, SiteKeyHash>> m_awaitingSites;
     /// The sites that author payloads, by stage path: the paths below a
     /// path follow it.
     std::set<std::pair<SdfPath, uint64_t>> m_payloadSites;

@@ -1,5 +1,6 @@
 #include "platform/usd/UsdArcSiteCounts.h"
 
+#include "platform/usd/SdfLayer.h"
 #include "platform/usd/TfToken.h"
 
 #include <algorithm>
@@ -59,17 +60,10 @@ bool ArcSiteCounts::holdsBelow(const SdfLayer* layer, const SdfPath& path) const
     return false;
 }
 
-bool ArcSiteCounts::relatesTo(const SdfPath& root, const SdfPath& path, const SdfLayer* layer,
-                              const SdfPath& target) const
+bool ArcSiteCounts::relatesTo(const std::vector<TfToken>& below, const SdfLayer* layer, const SdfPath& target) const
 {
     if (empty())
         return false;
-    // A site moved down is the site's path followed by the names from the
-    // root to the path.
-    std::vector<TfToken> below;
-    for (SdfPath at = path; at != root && !at.IsEmpty(); at = at.GetParentPath())
-        below.push_back(at.GetNameToken());
-    std::reverse(below.begin(), below.end());
     // The target's ancestors, the absolute root first and the target last.
     std::vector<SdfPath> ancestors;
     for (SdfPath at = target; !at.IsEmpty(); at = at.GetParentPath()) {
@@ -108,7 +102,17 @@ bool ArcSiteCounts::relatesTo(const SdfPath& root, const SdfPath& path, const Sd
 
 bool ArcSiteCounts::before(const ArcSite& a, const ArcSite& b)
 {
-    return a.layer != b.layer ? std::less<const SdfLayer*>()(a.layer, b.layer) : a.path.GetHash() < b.path.GetHash();
+    // By the layers' making and the paths' hashes (a path's text on the
+    // rare tie): the same order in every run, wherever the layers and the
+    // path nodes were allocated.
+    if (a.layer != b.layer) {
+        const uint64_t aMade = a.layer->MadeAs();
+        const uint64_t bMade = b.layer->MadeAs();
+        return aMade != bMade ? aMade < bMade : std::less<const SdfLayer*>()(a.layer, b.layer);
+    }
+    const size_t aHash = a.path.GetHash();
+    const size_t bHash = b.path.GetHash();
+    return aHash != bHash ? aHash < bHash : a.path < b.path;
 }
 
 void ArcSiteCounts::merge(std::vector<ArcSite>& sites)

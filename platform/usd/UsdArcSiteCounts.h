@@ -4,6 +4,7 @@
 // through, each counted (library internal).
 
 #include "platform/usd/SdfPath.h"
+#include "platform/usd/TfToken.h"
 #include "platform/usd/UsdArcDependencies.h"
 
 #include <cstddef>
@@ -11,8 +12,9 @@
 
 namespace Ptv::Usd::Detail {
 
-/// Sites, each with a count, in one vector in the order of their layers
-/// and of their paths' identities: a site is found by a binary search,
+/// Sites, each with a count, in one vector in the order their layers were
+/// made and of their paths' hashes (alike in every run): a site is found
+/// by a binary search,
 /// those of a layer lie side by side, and many are counted in at once by
 /// one merge.
 class ArcSiteCounts
@@ -27,6 +29,8 @@ public:
     /// Counts in, at once, the site and the sites held by `other` (each
     /// once).
     void countIn(const ArcSite& site, const ArcSiteCounts& other);
+    /// The order of the sites held.
+    static bool before(const ArcSite& a, const ArcSite& b);
     template <class Visit>
     void forEach(Visit visit) const
     {
@@ -36,11 +40,11 @@ public:
     size_t size() const { return m_entries.size(); }
     /// Whether a site of the layer lies at or below the path.
     bool holdsBelow(const SdfLayer* layer, const SdfPath& path) const;
-    /// Whether one of the sites, given at the depth of `root` and moved down
-    /// to `path` (at or below `root`), lies at, above or below the target
-    /// in the layer's stack: a look at the target's ancestors and at the
-    /// sites below it, not a walk over the sites.
-    bool relatesTo(const SdfPath& root, const SdfPath& path, const SdfLayer* layer, const SdfPath& target) const;
+    /// Whether one of the sites, followed by the names (moved down), lies
+    /// at, above or below the target in the layer's stack: a look at the
+    /// target's ancestors and at the sites below it, not a walk over the
+    /// sites.
+    bool relatesTo(const std::vector<TfToken>& below, const SdfLayer* layer, const SdfPath& target) const;
 
 private:
     struct Entry
@@ -48,7 +52,6 @@ private:
         ArcSite site;
         size_t count = 0;
     };
-    static bool before(const ArcSite& a, const ArcSite& b);
     /// Counts in sites given in order.
     void merge(std::vector<ArcSite>& sites);
     std::vector<Entry>::iterator find(const ArcSite& site);

@@ -17,6 +17,8 @@ bool LayerStack::hasPrimSpec(const SdfPath& path) const
 
 bool LayerStack::current() const
 {
+    if (superseded)
+        return false;
     // No sublayer list anywhere changed since the stack was last known
     // current: none of its own did.
     const uint64_t edits = SdfLayer::SubLayerEditCount();

@@ -70,7 +70,8 @@ struct LayerStack
     std::unordered_map<const SdfLayer*, size_t> leftOut;
     /// The identifiers listed that opened no layer and may open one made
     /// later, by the count of layers made with it (`SdfLayer::MadeAs`).
-    mutable std::multimap<uint64_t, TfToken> awaited;
+    using Awaited = std::multimap<uint64_t, TfToken>;
+    mutable Awaited awaited;
     /// The number of layers deeper than the root's own sublayers (none: the
     /// root's n-th sublayer is the stack's n-th layer after the root).
     size_t nested = 0;
@@ -79,6 +80,9 @@ struct LayerStack
     /// A sublayer was met again (twice listed, or a cycle) and left out
     /// (its listing marked).
     bool repeats = false;
+    /// A layer was made under an identifier the stack lists: a stack built
+    /// anew holds it, this one is current no longer.
+    mutable bool superseded = false;
     /// The count of sublayer edits in the process when the stack was last
     /// known current.
     mutable uint64_t currentAt = 0;

@@ -5,6 +5,7 @@
 #include "platform/usd/SdfFieldKeys.h"
 #include "platform/usd/UsdPrimFlags.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -25,6 +26,8 @@ PrimCache::PrimCache(SdfLayerRefPtr rootLayer)
 
 PrimCache::~PrimCache()
 {
+    for (const std::string& identifier : m_awaiting)
+        SdfLayer::StopAwaiting(identifier, m_followOrder);
     for (const auto& [address, layer] : m_followed) {
         if (SdfLayer* live = layer.get())
             live->RemoveChangeFollower(m_followOrder);
@@ -37,6 +40,71 @@ void PrimCache::setFollower(const std::weak_ptr<LayerChangeFollower>& follower)
     m_follower = follower;
     m_followOrder = held ? held->followOrder() : 0;
     m_dependencies.rebuild();
+    followUsedLayers();
+    // Stacks met before, while there was no follower to await with.
+    for (const auto& [layer, stack] : m_stacks) {
+        if (stack)
+            awaitListed(*stack);
+    }
+}
+
+void PrimCache::await(const std::string& identifier)
+{
+    if (m_awaiting.count(identifier))
+        return;
+    if (SdfLayer::AwaitLayer(identifier, m_follower.lock()))
+        m_awaiting.insert(identifier);
+}
+
+void PrimCache::awaitListed(const LayerStack& stack)
+{
+    // Only identifiers whose count is still ahead may open a layer later.
+    for (auto entry = stack.awaited.upper_bound(SdfLayer::LayersMade()); entry != stack.awaited.end(); ++entry)
+        await(entry->second.GetString());
+}
+
+void PrimCache::layerMade(const SdfLayer* layer, std::vector<MappedChange>* out)
+{
+    if (m_awaiting.erase(layer->GetIdentifier()) == 0)
+        return;
+    // The stacks listing the identifier are built anew (those let go of are
+    // held until the bookkeeping no longer holds theirs, so that no layer
+    // they hold goes in between), the ranges holding them take the new
+    // ones (the whole bookkeeping when the root stack is one), and the
+    // sites whose arcs name the identifier are worked over.
+    std::vector<LayerStackPtr> replaced;
+    const TfToken identifier(layer->GetIdentifier());
+    const uint64_t made = layer->MadeAs();
+    for (const auto& [root, stack] : m_stacks) {
+        if (!stack)
+            continue;
+        const auto [first, last] = stack->awaited.equal_range(made);
+        if (std::any_of(first, last, [&identifier](const auto& entry) { return entry.second == identifier; })) {
+            stack->superseded = true;
+            replaced.push_back(stack);
+        }
+    }
+    const auto root = std::find_if(replaced.begin(), replaced.end(), [this](const LayerStackPtr& stack) {
+        return stack->root() == m_rootLayer.get();
+    });
+    if (root != replaced.end()) {
+        m_dependencies.rebuild();
+        invalidateAll();
+        out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), true});
+        followUsedLayers();
+        return;
+    }
+    std::vector<SdfPath> changed;
+    for (const LayerStackPtr& stack : replaced) {
+        const std::vector<SdfPath> landed = m_dependencies.stacksChanged(stack->root());
+        changed.insert(changed.end(), landed.begin(), landed.end());
+    }
+    const std::vector<SdfPath> sites = m_dependencies.layerMade(layer->GetIdentifier());
+    changed.insert(changed.end(), sites.begin(), sites.end());
+    for (const SdfPath& stagePath : changed) {
+        invalidate(stagePath);
+        out->push_back(MappedChange{stagePath, true});
+    }
     followUsedLayers();
 }
 
@@ -79,6 +147,7 @@ LayerStackPtr PrimCache::layerStackFor(const SdfLayer* layer)
     auto stack = std::make_shared<LayerStack>();
     stack->currentAt = SdfLayer::SubLayerEditCount();
     stack->append(layer == m_rootLayer.get() ? m_rootLayer : SdfLayer::FindOrOpen(layer->GetIdentifier()), 0);
+    awaitListed(*stack);
     cached = stack;
     return cached;
 }
@@ -178,6 +247,8 @@ bool PrimCache::resolveArc(const std::string& assetPath, const SdfPath& primPath
     } else {
         SdfLayerRefPtr layer = SdfLayer::FindOrOpen(assetPath);
         *stack = layer ? layerStackFor(layer.get()) : nullptr;
+        if (!layer)
+            await(assetPath);
     }
     if (!*stack || !(*stack)->root())
         return false;
@@ -318,6 +389,10 @@ std::vector<SdfLayerHandle> PrimCache::usedLayers()
 
 void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>* out)
 {
+    if (change.kind == LayerChange::LayerMade) {
+        layerMade(change.layer, out);
+        return;
+    }
     if (!m_dependencies.uses(change.layer))
         return;
     if (change.kind == LayerChange::SublayerChange) {

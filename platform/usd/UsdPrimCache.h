@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Ptv::Usd::Detail {
@@ -92,6 +93,15 @@ public:
     bool resolveArc(const std::string& assetPath, const SdfPath& primPath, const LayerStackPtr& current,
                     LayerStackPtr* stack, SdfPath* target, bool* viaDefaultPrim);
 
+    /// Takes in a layer made under an identifier the stage awaited: every
+    /// stack listing it, and every arc naming it, is worked out anew.
+    void layerMade(const SdfLayer* layer, std::vector<MappedChange>* out);
+    /// Awaits a layer made later under the identifier, which opened none
+    /// (a stack lists it or an arc names it).
+    void await(const std::string& identifier);
+    /// The same for each identifier the stack awaits.
+    void awaitListed(const LayerStack& stack);
+
 private:
     friend class StackSteps;
 
@@ -126,6 +136,8 @@ private:
     uint64_t m_followOrder = 0;
     /// The layers the follower follows.
     std::unordered_map<const SdfLayer*, SdfLayerHandle> m_followed;
+    /// The identifiers of layers not yet made that the follower awaits.
+    std::unordered_set<std::string> m_awaiting;
     PrimChildNames m_names;
     PrimComposer m_composer;
     PrimArcSteps m_arcSteps;

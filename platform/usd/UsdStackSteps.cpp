@@ -26,6 +26,15 @@ void StackSteps::countRootNames(const LayerStack& stack)
     m_rootNamesStack = &stack;
 }
 
+void StackSteps::awaitTaken(const LayerChange& change, const SublayerStep& step)
+{
+    if (!change.subLayerInserted)
+        return;
+    m_cache.awaitListed(step.part);
+    if (!step.named)
+        m_cache.await(*change.subLayerPath);
+}
+
 bool StackSteps::stepRootStack(const LayerChange& change, std::vector<MappedChange>* out)
 {
     if (change.subLayerIndex < 0 || !change.subLayerPath)
@@ -53,6 +62,7 @@ bool StackSteps::stepRootStack(const LayerChange& change, std::vector<MappedChan
         && (!m_rootNamesCounted || m_rootNamesStack != &stack))
         countRootNames(stack);
     stack.takeSublayerStep(change, step);
+    awaitTaken(change, step);
     // The bookkeeping: the layers that came or went, and their arc sites.
     std::vector<const SdfLayer*> layers;
     layers.reserve(part.layers.size());
@@ -139,6 +149,7 @@ bool StackSteps::stepArcStack(const LayerChange& change, std::vector<MappedChang
             return false;
     }
     stack.takeSublayerStep(change, step);
+    awaitTaken(change, step);
     std::vector<const SdfLayer*> layers;
     layers.reserve(step.part.layers.size());
     for (const SdfLayerRefPtr& layer : step.part.layers)

@@ -45,6 +45,10 @@ public:
     void forgetRootNames() { m_rootNamesCounted = false; }
 
 private:
+    /// The identifiers that opened no layer among those a sublayer put in
+    /// listed (itself and those of the layers that came) await a layer
+    /// made later.
+    void awaitTaken(const LayerChange& change, const SublayerStep& step);
     /// The number of the root stack's layers whose records list each child
     /// name of the pseudo-root, made when first needed.
     void countRootNames(const LayerStack& stack);

@@ -1118,7 +1118,7 @@ protected:
             return known->second;
         const int naming = current;
         reset(naming);
-        RunSchedule alone(folder.path(""), std::chrono::seconds(90));
+        RunSchedule alone(folder.path(""), std::chrono::seconds(240));
         if (temporaryInside)
             alone.setTemporaryFolder(QFileInfo(folder.path("")).canonicalFilePath() + QStringLiteral("/tmp"));
         const int run = alone.start(named(argumentsOf(drawnRun, number)));
@@ -1228,7 +1228,11 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 
     const bool verbose = std::getenv("KESTRUNE_SCHEDULE_VERBOSE") != nullptr;
     const QString world = QFileInfo(folder.path("")).canonicalFilePath();
-    RunSchedule runs(folder.path(""), std::chrono::seconds(90));
+    // The bound is for the whole schedule with the checks run after it (a
+    // dozen runs): it only ends a run that waits for ever, so it leaves
+    // room for a sanitizer build on a machine busy with other work, where
+    // 90 seconds were once passed by runs that all ended.
+    RunSchedule runs(folder.path(""), std::chrono::seconds(240));
     if (drawn.temporaryInside)
         runs.setTemporaryFolder(world + QStringLiteral("/tmp"));
     // Every version of x.mvx the schedule sees, as it polls its runs.

@@ -1,7 +1,8 @@
 // Runs of `kestrune export` whose output is exchanged for a link to a folder
 // of the user's at one of their calls, through the door's fault shim: the
 // run never writes into the link's folder, never waits for itself, and a
-// run that cannot finish where it was asked to says why.
+// run that cannot finish where it was asked to says why. And runs whose
+// archive's commit fails there: nothing of the archive stays.
 #include "AppTestSupport.h"
 
 #include <QDir>
@@ -236,6 +237,53 @@ TEST_F(ExchangedOutput, AnArchiveIsPlacedInTheOutputHeldFromTheStart)
             EXPECT_FALSE(run.err.trimmed().isEmpty()) << "call " << at << ": a failure without a reason";
         }
     }
+}
+
+// The flush of the output once the archive stands in it failing, then the
+// door's taking the archive back: the run fails saying why, and takes its
+// archive back rather than leave it beside another copy under the next
+// name (a run leaves one archive when it answers 0, none otherwise).
+TEST_F(ExchangedOutput, AnArchiveItsFailedCommitLeftIsTakenBack)
+{
+    const QStringList archive{"--build-archive"};
+    freshOutput(archive, false);
+    const QStringList steps = stepsOf(archive);
+    // The flush right after the archive is put at its name.
+    int at = 0;
+    for (int step = 1, placed = 0; step <= steps.size(); ++step) {
+        if (steps[step - 1] == QLatin1String("linkat") || steps[step - 1] == QLatin1String("renameat2"))
+            placed = step;
+        else if (placed != 0 && at < placed && steps[step - 1] == QLatin1String("fsync"))
+            at = step;
+    }
+    ASSERT_NE(at, 0) << "the run put nothing in place in its output";
+    // The second strike at each of the first calls after the flush: one of
+    // them is the door's taking back of the archive.
+    int stood = 0;
+    for (int then = at + 1; then <= at + 4; ++then) {
+        freshOutput(archive, false);
+        const ProgramRun run = exportInto(archive, {{"LD_PRELOAD", KESTRUNE_DOOR_FAULT_SHIM},
+                                                    {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                    {"KESTRUNE_FAULT_FOLDER", QFileInfo(path("out")).canonicalFilePath()},
+                                                    {"KESTRUNE_FAULT_AT", QString::number(at)},
+                                                    {"KESTRUNE_FAULT_STRIKE", "fail"},
+                                                    {"KESTRUNE_FAULT_THEN", "fail"},
+                                                    {"KESTRUNE_FAULT_THEN_AT", QString::number(then)}});
+        if (run.err.contains(QLatin1String("the new file stands at")))
+            ++stood;
+        QStringList archives;
+        QDirIterator entries(path("out"), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString entry = QDir(path("out")).relativeFilePath(entries.next());
+            if (entry.endsWith(QLatin1String(".7z")))
+                archives.append(entry);
+        }
+        // One archive when the run answered 0, none when it failed.
+        EXPECT_EQ(archives.size(), run.exitCode == 0 ? 1 : 0)
+            << "the flush at call " << at << " failing, then call " << then << ": the run answered " << run.exitCode
+            << " and left " << archives.join(' ').toStdString() << "; it said " << run.err.toStdString();
+    }
+    EXPECT_GT(stood, 0) << "no second strike left the archive standing";
 }
 
 } // namespace

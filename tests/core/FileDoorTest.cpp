@@ -747,6 +747,38 @@ TEST_F(FileDoorTest, AnAppendNeverWaitsForALockThatGuardsItsFile)
     EXPECT_EQ(bytesOf("log"), "first\nsecond\n");
 }
 
+// The held folder's rename over a target asks whether the user may write
+// the target in that folder, not at the path it was opened by: a read-only
+// target is refused also once the folder moved away from that path.
+TEST_F(FileDoorTest, AHeldFoldersRenameOverRefusesAReadOnlyTargetWhereverTheFolderMoved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the super-user may act as another user";
+    ASSERT_EQ(::mkdir(path("d").c_str(), 0755), 0);
+    put("d/t", "old");
+    put("d/new", "new");
+    for (const std::string name : {"", "d", "d/t", "d/new"})
+        ASSERT_EQ(::chown(path(name).c_str(), 65534, 65534), 0) << name;
+    ASSERT_EQ(::chmod(path("d/t").c_str(), 0444), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        std::string reason;
+        FileDoor::Folder held;
+        if (!held.open(path("d"), reason) || ::rename(path("d").c_str(), path("moved").c_str()) != 0)
+            ::_exit(3);
+        const bool replaced = FileDoor::renameOver(held, path("d"), "new", "t", reason);
+        ::_exit(!replaced && reason == "cannot write '" + path("d") + "/t': it is read-only" ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(bytesOf("moved/t"), "old");
+    EXPECT_EQ(bytesOf("moved/new"), "new");
+}
+
 // Only a regular file is renamed over a target: a FIFO, a link (which would
 // lead the saves of the name elsewhere) or a folder put in its place is
 // refused, in the held folder's form too, and the target stays.
@@ -933,6 +965,14 @@ TEST_F(FileDoorTest, PublishedLocksAndAbandonedOnes)
     const int folder = ::open(m_dir.path().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
     EXPECT_FALSE(FileLock::takeAbandoned(folder, "run.lock", ::getuid())) << "its holder lives";
+    // A lock file at the name is never replaced: a second publishing there
+    // fails (two would hold the lock of one name), and leaves nothing.
+    struct stat published {};
+    ASSERT_EQ(::stat(path("run.lock").c_str(), &published), 0);
+    EXPECT_FALSE(FileLock::publishHeld(path("run.lock"), path("run.lock.other"))) << "the held lock file was replaced";
+    struct stat standing {};
+    EXPECT_TRUE(::stat(path("run.lock").c_str(), &standing) == 0 && standing.st_ino == published.st_ino);
+    EXPECT_FALSE(QFileInfo::exists(qpath("run.lock.other")));
     held.reset();
     EXPECT_TRUE(QFileInfo(qpath("run.lock")).isFile()) << "the folder it marks removes it";
     EXPECT_TRUE(FileLock::takeAbandoned(folder, "run.lock", ::getuid()));
@@ -1144,19 +1184,38 @@ TEST_F(FileDoorTest, FormsBelowAHeldFolderActInItWhateverStandsAtItsName)
     EXPECT_EQ(bytes, "held");
     EXPECT_EQ(FileDoor::kindBelow(folder, "sub/g.txt"), Kind::Regular);
     EXPECT_EQ(FileDoor::kindBelow(folder, "sub/none"), Kind::Missing);
-    EXPECT_TRUE(FileDoor::writeFileBelow(folder, top, "sub/w.txt", "written", reason)) << reason;
+    EXPECT_TRUE(FileDoor::writeFileBelow(folder, top, "sub/w.txt", "written", FileDoor::Existing::Replace, reason))
+        << reason;
+    // Kept: a file at the name stays, and the save fails; a new file is
+    // told before it takes its name, with the identity it has there.
+    FileDoor::FileIdentity told;
+    bool toldBeforePlaced = false;
+    const FileDoor::BeforePlacing tell = [&](const FileDoor::FileIdentity& identity, std::string&) {
+        told = identity;
+        toldBeforePlaced = !QFileInfo::exists(qpath("moved/sub/k.txt"));
+        return true;
+    };
+    EXPECT_FALSE(FileDoor::writeFileBelow(folder, top, "sub/w.txt", "again", FileDoor::Existing::Keep, reason, tell));
+    EXPECT_EQ(told, FileDoor::FileIdentity{}) << "told of a file that was not placed";
+    EXPECT_TRUE(FileDoor::writeFileBelow(folder, top, "sub/k.txt", "kept", FileDoor::Existing::Keep, reason, tell))
+        << reason;
+    FileDoor::FileIdentity placed;
+    EXPECT_TRUE(FileDoor::identityOf(real + "/moved/sub/k.txt", placed));
+    EXPECT_EQ(told, placed);
+    EXPECT_TRUE(toldBeforePlaced);
     EXPECT_EQ(FileDoor::moveFileBelow(folder, top, "f.txt", "sub/f.txt", reason), Below::Done) << reason;
     EXPECT_EQ(FileDoor::removeFileBelow(folder, top, "sub/g.txt", reason), Below::Done) << reason;
     std::vector<std::string> names;
     EXPECT_TRUE(FileDoor::namesBelow(folder, "sub", names));
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"f.txt", "w.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"f.txt", "k.txt", "w.txt"}));
     EXPECT_TRUE(FileDoor::removeEmptyFolderBelow(folder, "empty"));
     EXPECT_FALSE(FileDoor::removeEmptyFolderBelow(folder, "sub"));
     EXPECT_FALSE(folder.removeIfEmptyAt(top));
 
     EXPECT_EQ(bytesOf("moved/sub/f.txt"), "held");
     EXPECT_EQ(bytesOf("moved/sub/w.txt"), "written");
+    EXPECT_EQ(bytesOf("moved/sub/k.txt"), "kept");
     EXPECT_FALSE(QFileInfo::exists(qpath("moved/sub/g.txt")));
     EXPECT_FALSE(QFileInfo::exists(qpath("moved/empty")));
     EXPECT_EQ(bytesOf("top/f.txt"), "standing");

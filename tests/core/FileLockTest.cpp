@@ -613,3 +613,50 @@ TEST_F(FileLockTest, TheSameThreadWaitsForItsOwnLockAndUnresolvablePathsHaveNone
         EXPECT_FALSE(reason.empty());
     }
 }
+
+// A process forked while the lock is held shares the lock with its parent
+// but does not own it: when its copy of the lock ends (the child returns
+// through the code that took it), the lock file stays, still held by the
+// parent, and another taker waits for the parent's release.
+TEST_F(FileLockTest, AForkedProcessEndingItsCopyLeavesTheParentsLock)
+{
+    ASSERT_TRUE(TestSupport::writeFile(path("one.mvx"), "package"));
+    const std::string lockFile = lockFilePath("one.mvx").toStdString();
+    for (const bool guarded : {false, true}) {
+        SCOPED_TRACE(guarded ? "guarding the file" : "the lock file alone");
+        auto held = std::make_unique<FileLock>(lockFile, std::function<void()>{},
+                                               guarded ? path("one.mvx").toStdString() : std::string());
+        ASSERT_TRUE(held->isLocked());
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        ASSERT_TRUE(held->heldFile(device, inode));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            held.reset();
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        struct stat named {};
+        EXPECT_EQ(::lstat(lockFile.c_str(), &named), 0) << "the child's release removed the parent's lock file";
+        EXPECT_EQ(std::uint64_t(named.st_ino), inode);
+        std::atomic<bool> waited{false};
+        std::atomic<bool> released{false};
+        std::atomic<bool> taken{false};
+        bool lockedAfterRelease = false;
+        std::thread other([&] {
+            const FileLock second(lockFile, [&] { waited = true; });
+            lockedAfterRelease = second.isLocked() && released;
+            taken = true;
+        });
+        // Bounded only so that a lock taken at once cannot hang the test.
+        for (int i = 0; i < 30000 && !waited && !taken; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        released = true;
+        held.reset();
+        other.join();
+        EXPECT_TRUE(waited) << "another taker took the lock while the parent held it";
+        EXPECT_TRUE(lockedAfterRelease);
+    }
+}

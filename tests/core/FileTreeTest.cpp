@@ -670,6 +670,35 @@ TEST_F(FileTreeTest, ADeepCopyKeepsNoDescriptorPerLevel)
     EXPECT_TRUE(FileTree::remove(path("c"), reason)) << reason;
 }
 
+// A deep folder with two deep folders in it, under a low limit of open
+// files: climbing back from the first, the walk opens that folder again
+// from far above it and lets go of the folders it opened on the way, so
+// that the second is walked too; listed, copied and removed whole.
+TEST_F(FileTreeTest, AFolderOpenedAgainFromFarAboveHoldsNoDescriptorPerLevel)
+{
+    constexpr int depth = 500;
+    ASSERT_TRUE(makeChain("t", depth, "a", "top"));
+    std::string fork = "t";
+    for (int i = 0; i < depth; ++i)
+        fork += "/a";
+    ASSERT_TRUE(makeChain(fork + "/x", 100, "a", "one"));
+    ASSERT_TRUE(makeChain(fork + "/y", 100, "a", "two"));
+    const int answer = inChild([&] {
+        const rlimit files{64, 64};
+        if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
+            return false;
+        std::vector<std::string> listed;
+        std::string reason;
+        return FileTree::listFiles(path("t"), {}, true, FileTree::Order::InTurn, listed) && listed.size() == 3
+            && FileTree::copy(path("t"), path("c"), FileTree::CopyOptions{}, reason) && FileTree::remove(path("t"), reason);
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(chainLeaf(fork.replace(0, 1, "c") + "/x", 100, "a"), "one");
+    EXPECT_EQ(chainLeaf(fork + "/y", 100, "a"), "two");
+    std::string reason;
+    EXPECT_TRUE(FileTree::remove(path("c"), reason)) << reason;
+}
+
 // A copy that stops at a failure (here the last file of the tree, made a
 // FIFO as the copy reaches it) takes back the files it put where nothing
 // was and the folders it made, the destination's missing parents

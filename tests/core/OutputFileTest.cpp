@@ -823,7 +823,7 @@ TEST_P(OutputFileTest, ASaveWhoseReplacedFileStaysBesideItTellsWhereItIs)
         if (row.callerTells) {
             FileDoor::Folder folder;
             ASSERT_TRUE(folder.open(path("in"), reason)) << reason;
-            saved = FileDoor::writeFileBelow(folder, path("in"), "t", "ours", reason, &notice);
+            saved = FileDoor::writeFileBelow(folder, path("in"), "t", "ours", FileDoor::Existing::Replace, reason, {}, &notice);
         } else {
             saved = FileDoor::writeFile(path("in/t"), "ours", reason);
         }
@@ -1164,6 +1164,35 @@ TEST_P(OutputFileTest, PermissionsPositionsAndASourceCutShort)
     EXPECT_NE(reason.find("cannot be read"), std::string::npos) << reason;
     out.discard();
     EXPECT_EQ(bytesOf("target.bin"), "earlier");
+}
+
+// A process forked while a save is under way shares the save's files but
+// does not own the save: when its copy ends (the child returns through the
+// code that opened it), the save's temporary file stays, and the parent's
+// commit puts the whole new file at the target.
+TEST_P(OutputFileTest, AForkedProcessEndingItsCopyLeavesTheParentsSave)
+{
+    put("fork.txt", "old");
+    for (const bool finished : {false, true}) {
+        SCOPED_TRACE(finished ? "finished before the fork" : "open at the fork");
+        std::string reason;
+        OutputFile out;
+        ASSERT_TRUE(out.open(path("fork.txt"), reason)) << reason;
+        ASSERT_TRUE(out.write(std::string_view("new contents")));
+        if (finished)
+            ASSERT_TRUE(out.finish(reason)) << reason;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            out.discard();
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(out.commit(reason)) << reason;
+        EXPECT_EQ(bytesOf("fork.txt"), QByteArray("new contents"));
+        put("fork.txt", "old");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, OutputFileTest, ::testing::Values(NewFile::Unnamed, NewFile::Named), formName);

@@ -240,3 +240,38 @@ TEST(SettingsSave, TheFileKeepsItsRulesAndAReadOnlyOneIsLeft)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 }
+
+// The private folder of the working copy goes with the settings through the
+// door's removal: with the folder moved away and a link put at its name
+// meanwhile (to a folder of the user's), the folder held is emptied where it
+// lies, and the folder the link leads to keeps what it holds.
+TEST(SettingsSave, TheWorkingFolderGoesWithoutFollowingALinkAtItsName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString temporary = dir.filePath(QStringLiteral("tmp"));
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    ASSERT_TRUE(QDir().mkpath(victim));
+    ASSERT_TRUE(TestSupport::writeFile(victim + QStringLiteral("/kept.txt"), "kept"));
+    const QByteArray before = qgetenv("TMPDIR");
+    const bool hadBefore = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", temporary.toLocal8Bit());
+    {
+        DefaultSettings settings(dir.filePath(QStringLiteral("linked.ini")), DefaultSettings::Ini);
+        settings.setValue(QStringLiteral("key"), QStringLiteral("value"));
+        settings.sync();
+        const QStringList work = QDir(temporary).entryList({QStringLiteral("kestrune-settings-*")}, QDir::Dirs);
+        ASSERT_EQ(work.size(), 1);
+        const QString folder = temporary + QLatin1Char('/') + work.front();
+        ASSERT_EQ(::rename(folder.toLocal8Bit().constData(), (temporary + QStringLiteral("/aside")).toLocal8Bit().constData()), 0);
+        ASSERT_EQ(::symlink(victim.toLocal8Bit().constData(), folder.toLocal8Bit().constData()), 0);
+    }
+    if (hadBefore)
+        qputenv("TMPDIR", before);
+    else
+        qunsetenv("TMPDIR");
+    EXPECT_TRUE(QFileInfo::exists(victim + QStringLiteral("/kept.txt")));
+    EXPECT_TRUE(QDir(temporary + QStringLiteral("/aside")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(TestSupport::readFile(dir.filePath(QStringLiteral("linked.ini"))).contains("value"));
+}

@@ -3,8 +3,71 @@
 #include "platform/rsdk/Neuray.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace RendererTest {
+
+bool hasFaultShim()
+{
+#ifdef KESTRUNE_DOOR_FAULT_SHIM
+    return true;
+#else
+    return false;
+#endif
+}
+
+pid_t startStruckRun(const std::vector<std::string>& variables)
+{
+#ifndef KESTRUNE_DOOR_FAULT_SHIM
+    static_cast<void>(variables);
+    return -1;
+#else
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("GTEST_", 0) != 0 && text.rfind("KESTRUNE_", 0) != 0 && text.rfind("LD_PRELOAD=", 0) != 0
+            && text.rfind("ASAN_OPTIONS=", 0) != 0)
+            environment.push_back(text);
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string())
+                          + "verify_asan_link_order=0");
+    environment.push_back(std::string("LD_PRELOAD=") + KESTRUNE_DOOR_FAULT_SHIM);
+    environment.insert(environment.end(), variables.begin(), variables.end());
+    std::vector<char*> envp;
+    for (std::string& text : environment)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return -1;
+    self[length] = '\0';
+    char* argv[] = {self, filter.data(), nullptr};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    return child;
+#endif
+}
+
+bool struckRunPassed(pid_t child)
+{
+    int status = -1;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 std::string sdkDirectory()
 {

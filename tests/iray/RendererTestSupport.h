@@ -13,10 +13,23 @@
 
 #include <memory>
 #include <mutex>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
 namespace RendererTest {
+
+/// Whether the door's fault shim was built (and `startStruckRun` can
+/// preload it).
+bool hasFaultShim();
+/// Starts the running test again in a process of its own (its output
+/// thrown away), the door's fault shim preloaded and the variables given
+/// ("NAME=value") set, in the environment of this one less its GTEST_,
+/// KESTRUNE_ and preload settings: the child finds its variables and runs
+/// what is struck. Its process id; -1 when it could not start.
+pid_t startStruckRun(const std::vector<std::string>& variables);
+/// Waits for the run's end: whether it ended with code 0.
+bool struckRunPassed(pid_t child);
 
 /// Folders of the three builds of the stand-in library.
 std::string sdkDirectory();

@@ -551,7 +551,7 @@ TEST_P(GraphInstanceInterfaceEdits, TheControllerShowsWhatOneBuiltAfreshShows)
 INSTANTIATE_TEST_SUITE_P(
     Edits, GraphInstanceInterfaceEdits,
     testing::Combine(testing::Range<std::size_t>(0, interfaceEdits().size()),
-                     testing::ValuesIn(InstanceEditDraws::frames)),
+                     testing::ValuesIn(InstanceEditDraws::everyFrame)),
     [](const testing::TestParamInfo<InterfaceEditCase>& info) {
         std::string frame = InstanceEditDraws::frameName(std::get<1>(info.param));
         frame.erase(std::remove_if(frame.begin(), frame.end(), [](char c) { return !std::isalnum(c); }), frame.end());

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "MDLGraphFixture.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
 #include "support/InstanceEditDraws.h"
@@ -29,11 +31,15 @@
 TEST(MDLInstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
     InstanceEditDraws::takeBackKindsMet().clear();
+    InstanceEditDraws::clearFramesMet();
     TestSupport::expectSeedsHold(MDLInstanceEditTest::editTester().runSeed, {{1, 60}, {2, 60}, {3, 60}, {4, 60}, {5, 60},
                                                                              {6000422, 51}, {900001, 40}, {900003, 10},
                                                                              {7500604, 94}, {7502081, 94}});
     // Taking several steps back, of every kind.
     EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
+    // Every frame, the two run first in a step now and then too.
+    EXPECT_EQ(InstanceEditDraws::framesNotMet(), std::vector<std::string>{});
+    std::printf("steps by frame: %s\n", InstanceEditDraws::framesMetText().c_str());
 }
 
 TEST(MDLInstanceEditGeneratorTest, TheTableNamesEachEditOnce)

@@ -13,7 +13,9 @@
 // fails when one is in no row) and runs it in a frame drawn from plain,
 // nested, nested and failing, cancelled after delivery, undone and redone,
 // now and then with a listener that edits the instanced graph during the
-// delivery. After each step: what a frame takes back is as before the
+// delivery, and now and then first in a frame that takes it back (failed
+// by a throwing listener, or nested in a failing edit after its delivery),
+// checked as a step is. After each step: what a frame takes back is as before the
 // step, a redo is as the edit made; each synchronised instance follows the
 // graph its path names now and no other (an input made in each graph of
 // the package, then taken back, reaches it from that graph only); while

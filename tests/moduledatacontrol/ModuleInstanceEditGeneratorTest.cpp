@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "support/InstanceEditDraws.h"
 #include "support/SeedExploration.h"
 
@@ -17,10 +19,14 @@
 TEST(ModuleInstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
     InstanceEditDraws::takeBackKindsMet().clear();
+    InstanceEditDraws::clearFramesMet();
     TestSupport::expectSeedsHold(ModuleInstanceEditTest::editTester().runSeed,
                                  {{1, 60}, {2, 60}, {3, 60}, {4, 60}, {5, 60}, {1018, 2}});
     // Taking several steps back, of every kind.
     EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
+    // Every frame, the two run first in a step now and then too.
+    EXPECT_EQ(InstanceEditDraws::framesNotMet(), std::vector<std::string>{});
+    std::printf("steps by frame: %s\n", InstanceEditDraws::framesMetText().c_str());
 }
 
 TEST(ModuleInstanceEditGeneratorTest, TheTableNamesEachEditOnce)

@@ -151,20 +151,24 @@ TEST(ExportFolder, EmptyFoldersAreNotRemovedThroughALinkOnTheirWay)
 {
     QTemporaryDir dir;
     const QString real = QFileInfo(dir.path()).canonicalFilePath();
-    const QStringList made = ExportFolder::missingFolders(real + "/out/made/deeper");
-    ASSERT_EQ(made, (QStringList{real + "/out/made/deeper", real + "/out/made", real + "/out"}));
-    ASSERT_TRUE(QDir(real).mkpath("out/made/deeper"));
+    const QString path = real + "/out/made/deeper";
+    EXPECT_EQ(ExportFolder::missingFolders(path), (QStringList{path, real + "/out/made", real + "/out"}));
+    Ptv::Core::FileDoor::Folder held;
+    Ptv::Core::FileDoor::MadeFolders made;
+    QString reason;
+    ASSERT_TRUE(ExportFolder::makeFolder(path, held, made, reason)) << reason.toStdString();
+    held.close();
     ASSERT_TRUE(QDir(real).mkpath("elsewhere/made/deeper"));
     ASSERT_EQ(::rename(QFile::encodeName(real + "/out").constData(), QFile::encodeName(real + "/away").constData()), 0);
     ASSERT_TRUE(QFile::link(real + "/elsewhere", real + "/out"));
-    ExportFolder::removeEmptyFolders(made);
+    ExportFolder::removeMadeFolders(path, made);
     EXPECT_TRUE(QFileInfo(real + "/elsewhere/made/deeper").isDir());
     EXPECT_TRUE(QFileInfo(real + "/away/made/deeper").isDir());
 
     // Without the link, they go.
     ASSERT_TRUE(QFile::remove(real + "/out"));
     ASSERT_EQ(::rename(QFile::encodeName(real + "/away").constData(), QFile::encodeName(real + "/out").constData()), 0);
-    ExportFolder::removeEmptyFolders(made);
+    ExportFolder::removeMadeFolders(path, made);
     EXPECT_FALSE(QFileInfo::exists(real + "/out"));
     EXPECT_TRUE(QFileInfo(real + "/elsewhere/made/deeper").isDir());
 }

@@ -114,6 +114,35 @@ expect specials 1 "mvxdatacontrol/StraySpecials.cpp:3: direct use of a file API 
   "mvxdatacontrol/StraySpecials.cpp:8: direct use of a file API (path removal)"
 grep -q "StraySpecials.cpp:9:\|StraySpecials.cpp:10:" "$work/specials.out" && fail "specials: a member was found: $(cat "$work/specials.out")"
 
+# A file's rules changed by path (its permissions, owner, times, extended
+# attributes), a link copied and a temporary folder made by Qt (which
+# removes its tree at its end by its path) are found; the same names as
+# members or on a descriptor are not.
+fresh rules
+cat > "$work/rules/mvxdatacontrol/StrayRules.cpp" <<'CODE'
+void strayRules(const char* path, Node* node, int descriptor)
+{
+    ::chmod(path, 0600);
+    lchown(path, 0, 0);
+    ::utimensat(AT_FDCWD, path, nullptr, 0);
+    ::setxattr(path, "user.a", "", 0, 0);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    std::filesystem::copy_symlink(path, "b");
+    QTemporaryDir scratch;
+    node->chmod(1);
+    ::fchmod(descriptor, 0600);
+    node->setxattr("a");
+}
+CODE
+expect rules 1 "mvxdatacontrol/StrayRules.cpp:3: direct use of a file API (file rules)" \
+  "mvxdatacontrol/StrayRules.cpp:4: direct use of a file API (file rules)" \
+  "mvxdatacontrol/StrayRules.cpp:5: direct use of a file API (file rules)" \
+  "mvxdatacontrol/StrayRules.cpp:6: direct use of a file API (file rules)" \
+  "mvxdatacontrol/StrayRules.cpp:7: direct use of a file API (file rules)" \
+  "mvxdatacontrol/StrayRules.cpp:8: direct use of a file API (special entry)" \
+  "mvxdatacontrol/StrayRules.cpp:9: direct use of a file API (QTemporaryDir)"
+grep -q "StrayRules.cpp:\(10\|11\|12\):" "$work/rules.out" && fail "rules: a member or a descriptor's call was found: $(cat "$work/rules.out")"
+
 # Folders made or removed by path, in every layer: the held form (a
 # folder made from "/" through no link, or below a held folder) passes.
 fresh folderpath

@@ -3,7 +3,11 @@
 # the tree passes; a header naming a type of another header it does not
 # include fails, naming itself, as does one leaning on what the precompiled
 # header includes when checked --full; a header that includes what it uses
-# passes both ways.
+# passes both ways. A header that uses a signal without including its
+# header fails although other headers are checked with the signals
+# precompiled, as does one that includes a part of the signals' headers and
+# uses another; one that reaches them through a header of the project
+# passes.
 #
 #   tests/scripts/check-headers-test.sh <build folder>
 #
@@ -56,13 +60,32 @@ cat > "$work/LeansOnThePrecompiled.h" <<'H'
 #pragma once
 inline std::string twice(const std::string& s) { return s + s; }
 H
+cat > "$work/LeansOnSignals.h" <<'H'
+#pragma once
+inline void fire(boost::signals2::signal<void()>& s) { s(); }
+H
+cat > "$work/IncludesTheConnectionOnly.h" <<'H'
+#pragma once
+#include <boost/signals2/connection.hpp>
+inline void fire(boost::signals2::signal<void()>& s) { s(); }
+H
+cat > "$work/ReachesSignals.h" <<'H'
+#pragma once
+#include "core/LazySignal.h"
+inline void fire(boost::signals2::signal<void()>& s) { s(); }
+H
 
-# expect <pass|fail> <what must be in the output or empty> [--full] <header>
+# expect <pass|fail> <what must be in the output or empty> [--full] <header>...
 expect() {
   local want="$1" needle="$2"
   shift 2
+  local options=()
+  while [ "${1:-}" = --full ]; do
+    options+=("$1")
+    shift
+  done
   local got=pass
-  "$root/scripts/check-headers.sh" "${@:1:$#-1}" "$build" "${@: -1}" > "$work/case" 2>&1 || got=fail
+  "$root/scripts/check-headers.sh" "${options[@]}" "$build" "$@" > "$work/case" 2>&1 || got=fail
   if [ "$got" != "$want" ]; then
     cat "$work/case"
     fail "${*}: expected the check to $want"
@@ -77,6 +100,9 @@ expect pass "" --full "$work/Includes.h"
 expect fail "LeansOnAnother.h: does not compile on its own" "$work/LeansOnAnother.h"
 expect pass "" "$work/LeansOnThePrecompiled.h"
 expect fail "LeansOnThePrecompiled.h: does not compile on its own" --full "$work/LeansOnThePrecompiled.h"
+expect fail "LeansOnSignals.h: does not compile on its own" "$work/LeansOnSignals.h" "$work/ReachesSignals.h"
+expect fail "IncludesTheConnectionOnly.h: does not compile on its own" "$work/IncludesTheConnectionOnly.h" "$work/ReachesSignals.h"
+expect pass "" "$work/ReachesSignals.h"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"

@@ -10,7 +10,9 @@
 # each table that calls them, and only for those. Private calls and calls
 # taking no context are no edits. A new header that follows an item named
 # by a path fails until it is covered or listed, and so does a listed one
-# that is gone.
+# that is gone. A frame left out of the frame tables or of the tables the
+# steps draw from fails, and so does a tester that no longer runs a step's
+# first frame.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 check="$root/scripts/check-instance-edits.sh"
@@ -141,6 +143,27 @@ sed -i '/addLinkRows<World>(rows, linkHolders, anySource);/d' \
 expect uncalled 1 "Connection::identifier.setValue: an edit an instance is kept in step through that the module table" \
   "Connection::connRef.setValue: an edit an instance is kept in step through that the module table"
 grep -q "the mdl table" "$work/uncalled.out" && fail "uncalled: the mdl table lost rows the module table no longer calls"
+
+# The frames: one no table a step draws from holds, one the frame tables
+# leave out, a new member of the enum, and a tester whose seed function
+# no longer runs the first frame.
+fresh frames
+draws="$work/frames/tests/support/InstanceEditDraws.h"
+sed -i 's|constexpr Frame failingFirstFrames\[\] = {Frame::FailedByAListener, |constexpr Frame failingFirstFrames[] = {|' "$draws"
+sed -i 's|    NestedInAFailingEditAfterDelivery$|    NestedInAFailingEditAfterDelivery,\n    ReplacedByALoad|' "$draws"
+sed -i 's|                                Frame::Redone,$|                                Frame::Redone, Frame::ReplacedByALoad,|' "$draws"
+sed -i 's|InstanceEditDraws::runFailingFirst(|InstanceEditDraws::runInFrame(|' "$(table frames)"
+expect frames 1 "Frame::FailedByAListener: a frame of tests/support/InstanceEditDraws.h that no random tester draws" \
+  "Frame::ReplacedByALoad: a frame of tests/support/InstanceEditDraws.h that no random tester draws" \
+  "instances: the seed function \`runEditSeed\` of tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp does not call \`runFailingFirst\`"
+grep -q "Frame::ReplacedByALoad: a frame of tests/support/InstanceEditDraws.h that \`everyFrame\`" "$work/frames.out" \
+  && fail "frames: a frame in \`everyFrame\` was told as left out of it"
+grep -q "callers: the seed function\|mdl: the seed function\|module: the seed function" "$work/frames.out" \
+  && fail "frames: a tester drawing through the shared steps was told as missing the first frame"
+fresh everyframe
+sed -i 's|                                Frame::NestedInAFailingEditAfterDelivery};|                                };|' \
+  "$work/everyframe/tests/support/InstanceEditDraws.h"
+expect everyframe 1 "Frame::NestedInAFailingEditAfterDelivery: a frame of tests/support/InstanceEditDraws.h that \`everyFrame\` (the frame tables) leaves out"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

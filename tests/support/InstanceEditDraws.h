@@ -4,8 +4,9 @@
 // check, scripts/check-instance-edits.sh, reads their names from
 // `listEdits` below), the weighted draw of a table's row, the frames an
 // edit is run in (plain, nested, nested and failing, cancelled after its
-// delivery, undone, redone) with what each frame promises of the data, and
-// a seed's steps.
+// delivery, undone, redone; and, run first now and then, failed by a
+// throwing listener, nested in a failing edit after its delivery) with what
+// each frame promises of the data, and a seed's steps.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,14 +32,62 @@
 #include "data/ContainerListBase.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/UidGenerator.h"
 #include "support/SeedExploration.h"
+#include "support/ThrowingDataListener.h"
 
 namespace InstanceEditDraws {
 
 using Ptv::Data::BaseObject;
 using Ptv::Data::ContainerListBase;
 using Ptv::Data::ModificationContext;
+
+/// The frames an edit runs in; `frames` holds those a random tester's step
+/// draws its frame from, in this order, `everyFrame` every one, and
+/// `frameName` names each. Beside those of `frames`: the edit delivered to
+/// a listener that throws (the command takes it back, through its undo
+/// history), and the edit nested, delivered, in a nested edit that then
+/// fails (taken back with it); a step's edit is now and then run in one of
+/// them first.
+enum class Frame {
+    Plain,
+    Nested,
+    NestedFailing,
+    CancelledAfterDelivery,
+    Undone,
+    Redone,
+    FailedByAListener,
+    NestedInAFailingEditAfterDelivery
+};
+constexpr Frame frames[] = {Frame::Plain,  Frame::Nested, Frame::NestedFailing, Frame::CancelledAfterDelivery,
+                            Frame::Undone, Frame::Redone};
+/// The frames a step's edit is now and then run in first, before the frame
+/// drawn from `frames` (drawn apart from the seed's draws: each takes the
+/// edit back, and the seed's draws are put back after it, so that the
+/// seeds' steps stay as they were).
+constexpr Frame failingFirstFrames[] = {Frame::FailedByAListener, Frame::NestedInAFailingEditAfterDelivery};
+constexpr Frame everyFrame[] = {Frame::Plain,
+                                Frame::Nested,
+                                Frame::NestedFailing,
+                                Frame::CancelledAfterDelivery,
+                                Frame::Undone,
+                                Frame::Redone,
+                                Frame::FailedByAListener,
+                                Frame::NestedInAFailingEditAfterDelivery};
+inline const char* frameName(Frame frame)
+{
+    static const char* const names[] = {"plain",
+                                        "nested",
+                                        "nested and failing",
+                                        "cancelled after delivery",
+                                        "undone",
+                                        "redone",
+                                        "failed by a throwing listener",
+                                        "nested in a failing edit, after delivery"};
+    const auto index = std::size_t(frame);
+    return index < std::size(names) ? names[index] : "?";
+}
 
 /// The uids a seed draws, the same whenever and after whatever it runs:
 /// they read the clock and a counter of the process, held still and reset
@@ -88,6 +138,9 @@ struct Draws
     /// that was cancelled after its delivery (drawn apart from `random`, and
     /// with its draws put back, so that the seeds' steps stay as they were).
     bool undoneAfterCancelled = false;
+    /// The frame of `failingFirstFrames` the step's edit is run in before
+    /// its own frame (null: none), drawn apart from `random`.
+    const Frame* failingFirst = nullptr;
     /// Whether the change a tester's check looks at is the undo of a step
     /// taken several steps back (which brings back the data of before it,
     /// writing nothing of its own).
@@ -264,19 +317,6 @@ std::vector<std::string> rowNames(const std::vector<Operation<World>>& table)
     return names;
 }
 
-/// The frames an edit runs in; `frames` holds each in this order and
-/// `frameName` names it.
-enum class Frame { Plain, Nested, NestedFailing, CancelledAfterDelivery, Undone, Redone };
-constexpr Frame frames[] = {Frame::Plain,  Frame::Nested, Frame::NestedFailing, Frame::CancelledAfterDelivery,
-                            Frame::Undone, Frame::Redone};
-inline const char* frameName(Frame frame)
-{
-    static const char* const names[] = {"plain",  "nested", "nested and failing", "cancelled after delivery",
-                                        "undone", "redone"};
-    const auto index = std::size_t(frame);
-    return index < std::size(names) ? names[index] : "?";
-}
-
 /// A step's draws: a row of the table and a frame, and the step named for
 /// a failure.
 template <typename World>
@@ -299,10 +339,52 @@ Step<World> drawStep(World& world, const std::vector<Operation<World>>& table, L
     world.listenerArmed = world.pick(3) == 0;
     world.undoneAfterCancelled = (frame == Frame::Undone || frame == Frame::Redone)
         && ((seed * 2654435761u) ^ (unsigned(number) * 2246822519u)) % 3 == 0;
+    // One step in eight, half of them in each frame (none under
+    // INSTANCE_EDITS_NO_FIRST_FRAME: the steps of a seed then read as they
+    // do with them, since the first frames leave its draws alone).
+    const unsigned first = ((seed * 0x27D4EB2Fu) ^ (unsigned(number) * 0x165667B1u)) * 0x9E3779B1u;
+    static const bool none = std::getenv("INSTANCE_EDITS_NO_FIRST_FRAME") != nullptr;
+    world.failingFirst = !none && (first >> 24) % 8 == 0
+        ? &failingFirstFrames[(first >> 20) % std::size(failingFirstFrames)]
+        : nullptr;
     return {operation, frame,
             "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": " + operation.name + " ("
                 + frameName(frame) + (world.undoneAfterCancelled ? " after an edit cancelled after its delivery" : "")
+                + (world.failingFirst ? std::string(", first ") + frameName(*world.failingFirst) : std::string())
                 + (world.listenerArmed ? ", a listener editing" : "") + ")"};
+}
+
+/// How many steps ran in each frame of `everyFrame` in this process (a
+/// step's first frame counted too), by the frame's place there.
+inline std::vector<std::size_t>& framesMet()
+{
+    static std::vector<std::size_t> met(std::size(everyFrame));
+    return met;
+}
+
+/// The frames of `everyFrame` that no step ran in since `framesMet` was
+/// cleared (set to zeros): a tester's fixed seeds are to run each; and the
+/// count of each, named.
+inline std::vector<std::string> framesNotMet()
+{
+    std::vector<std::string> missing;
+    for (const Frame frame : everyFrame) {
+        if (framesMet()[std::size_t(frame)] == 0)
+            missing.push_back(frameName(frame));
+    }
+    return missing;
+}
+inline std::string framesMetText()
+{
+    std::string text;
+    for (const Frame frame : everyFrame)
+        text += std::string(text.empty() ? "" : ", ") + frameName(frame) + " "
+            + std::to_string(framesMet()[std::size_t(frame)]);
+    return text;
+}
+inline void clearFramesMet()
+{
+    std::fill(framesMet().begin(), framesMet().end(), 0);
 }
 
 /// Runs the edit in the frame through the services' modifier and command
@@ -330,6 +412,7 @@ std::string runInFrame(Services& services, Draws& world, Frame frame,
     };
     if (standing)
         standing->reset();
+    ++framesMet()[std::size_t(frame)];
     const auto plain = [&](const std::function<void(ModificationContext&)>& change) {
         services.modifier->executeModification(
             [&change](ModificationContext& context) {
@@ -396,6 +479,54 @@ std::string runInFrame(Services& services, Draws& world, Frame frame,
             return "the edit cancelled after delivery left the data otherwise than before it:\n" + dataText()
                 + "against\n" + before;
         return {};
+    case Frame::FailedByAListener: {
+        // Last to hear every change of the tree.
+        TestSupport::ThrowingDataListener thrower;
+        thrower.beforeThrowing = betweenParts;
+        Ptv::Data::BaseObject* root = services.packages->getRoot().get();
+        root->addListener(thrower);
+        bool failed = false;
+        try {
+            // Through the services' own edit where they have one: it keeps
+            // what they count of the commands under way as it was when a
+            // command throws (a throwing command announces no end).
+            if constexpr (requires { services.edit(edit); })
+                services.edit(edit);
+            else
+                plain(edit);
+        } catch (const std::runtime_error&) {
+            failed = true;
+        }
+        if (services.packages->getRoot().get() == root)
+            root->removeListener(&thrower);
+        world.listenerArmed = false;
+        if (!failed && thrower.thrown > 0)
+            return "the edit a listener failed was not reported as failed";
+        if (dataText() != before)
+            return "the edit a listener failed left the data otherwise than before it:\n" + dataText() + "against\n"
+                + before;
+        return {};
+    }
+    case Frame::NestedInAFailingEditAfterDelivery:
+        plain([&](ModificationContext& context) {
+            outer(context);
+            services.commands->execute(Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+                [&](ModificationContext&) {
+                    services.commands->execute(nested(true));
+                    world.listenerArmed = false;
+                    if (betweenParts)
+                        betweenParts();
+                    return false;
+                },
+                QStringLiteral("Failing"))));
+        });
+        world.listenerArmed = false;
+        if (standing)
+            *standing = lastExecuted();
+        if (dataText() != before)
+            return "the edit nested in a failing edit left the data otherwise than before it:\n" + dataText()
+                + "against\n" + before;
+        return {};
     case Frame::Undone:
     case Frame::Redone: {
         plain(edit);
@@ -438,6 +569,39 @@ std::string runInFrame(Services& services, Draws& world, Frame frame,
     }
     }
     return {};
+}
+
+/// Runs the step's edit first in the frame `drawStep` drew from
+/// `failingFirstFrames` (when it drew one), which takes it back, then puts
+/// back the seed's draws and names and the listener's arming, so that the
+/// step's own frame makes the edit as it would have without; what is taken
+/// back must read as before (`runInFrame` tells) and pass `checked` (when
+/// given: the tester's check after a step, made before the draws are put
+/// back). Returns what broke.
+template <typename Services, typename Listener>
+std::string runFailingFirst(Services& services, Draws& world, Listener& listener,
+                            const std::function<void(ModificationContext&)>& edit,
+                            const std::function<void(ModificationContext&)>& outer,
+                            const std::function<std::string()>& dataText, const std::function<void()>& betweenParts,
+                            const std::function<std::string()>& checked)
+{
+    if (!world.failingFirst)
+        return {};
+    const Frame frame = *std::exchange(world.failingFirst, nullptr);
+    const std::mt19937 draws = world.random;
+    const unsigned names = world.names;
+    const bool armed = world.listenerArmed;
+    std::string broken = runInFrame(services, world, frame, edit, outer, dataText, betweenParts);
+    // The check's probes edit too: the listener, armed for the step's own
+    // frame, stays still through them, and what they draw is put back too.
+    world.listenerArmed = false;
+    if (broken.empty() && checked)
+        broken = checked();
+    world.random = draws;
+    world.names = names;
+    world.listenerArmed = armed;
+    listener.follow();
+    return broken.empty() ? broken : std::string("first ") + frameName(frame) + ": " + broken;
 }
 
 /// The kinds of taking back several steps that `takeBackSeveral` plays,
@@ -671,13 +835,14 @@ TestSupport::SeedRun runSteps(World& world, Services& services, Listener& listen
         const Step<World> step = drawStep(world, table, listener, seed, number);
         if (debug)
             std::fprintf(stderr, "%s\n%s\n", step.what.c_str(), dataText().c_str());
+        const auto edit = [&](ModificationContext& context) { step.operation.run(world, context); };
+        std::string broken = runFailingFirst(services, world, listener, edit, outer, dataText, {}, checked);
         const std::string before = dataText();
         const std::mt19937 draws = world.random;
         const unsigned names = world.names;
         QSharedPointer<Ptv::Core::IUndoableCommand> standing;
-        std::string broken = runInFrame(
-            services, world, step.frame, [&](ModificationContext& context) { step.operation.run(world, context); },
-            outer, dataText, {}, &standing);
+        if (broken.empty())
+            broken = runInFrame(services, world, step.frame, edit, outer, dataText, {}, &standing);
         world.listenerArmed = false;
         if (broken.empty())
             history.record(standing, step.frame, step.operation.name, before, dataText(), draws, names);

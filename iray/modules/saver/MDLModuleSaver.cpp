@@ -127,7 +127,7 @@ public:
 
 private:
     std::string m_folder;
-    std::string m_madeFolder;
+    Ptv::Core::FileDoor::MadeFolders m_madeFolder;
     bool m_folderMade = false;
     std::string m_workingFolder;
     Ptv::Core::FileDoor::Folder m_working;
@@ -325,7 +325,7 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
     // transfer wrote and leaves the target folder as it was.
     std::vector<std::pair<Ptv::Core::OutputFile, QString>> staged; // staged file, target
     // For each file's folder, the outermost folder made for it (empty: none).
-    std::vector<std::pair<std::string, std::string>> madeFolders;
+    std::vector<std::pair<std::string, Ptv::Core::FileDoor::MadeFolders>> madeFolders;
     std::string why;
     for (const QString& relative : files) {
         const QString destination = QDir::cleanPath(QDir(targetFolder).filePath(relative));
@@ -344,7 +344,7 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
         const std::string folder = Ptv::Core::FileTree::resolveThroughExisting(
             Ptv::Core::FileDoorQt::encodedPath(QFileInfo(destination).absolutePath()));
         Ptv::Core::FileDoor::Folder held;
-        std::string made;
+        Ptv::Core::FileDoor::MadeFolders made;
         std::string reason;
         const bool madeAll = held.make(folder, made, reason);
         madeFolders.emplace_back(folder, made);

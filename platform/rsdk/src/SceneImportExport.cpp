@@ -264,13 +264,14 @@ bool readModuleSource(const std::string& fileName, std::string& text)
 using Ptv::Core::FileDoor::Folder;
 
 /// What an export made that was not there before (files it put where
-/// nothing was, each with the identity it was placed with, and the folders
-/// it made, each noted where it was made), below the folder it exports
-/// into, held from the export's start: removed again there when the export
-/// fails (a file only while it is still the file written, a folder only
-/// once empty), so that a failed export adds nothing, takes nothing another
-/// process put there meanwhile, not even at a name it wrote, and nothing of
-/// what stands at the folder's name if it was exchanged.
+/// nothing was, each with the identity it was placed with, noted right
+/// before it was placed, and the folders it made, each noted where it was
+/// made), below the folder it exports into, held from the export's start:
+/// removed again there when the export fails (a file only while it is
+/// still the file written, a folder only once empty), so that a failed
+/// export adds nothing, takes nothing another process put there meanwhile,
+/// not even at a name it wrote, and nothing of what stands at the folder's
+/// name if it was exchanged.
 class ExportLeftovers
 {
 public:
@@ -299,7 +300,7 @@ public:
         m_files.emplace_back(std::move(relative), written);
     }
     /// The outermost folder made for the folder `relative`.
-    void addFolder(std::string relative, std::string made)
+    void addFolder(std::string relative, Ptv::Core::FileDoor::MadeFolders made)
     {
         m_folders.emplace_back(std::move(relative), std::move(made));
     }
@@ -310,7 +311,7 @@ private:
     const Folder& m_folder;
     const std::string m_shown;
     std::vector<std::pair<std::string, Ptv::Core::FileDoor::FileIdentity>> m_files;
-    std::vector<std::pair<std::string, std::string>> m_folders;
+    std::vector<std::pair<std::string, Ptv::Core::FileDoor::MadeFolders>> m_folders;
     bool m_kept = false;
 };
 
@@ -350,10 +351,10 @@ bool makeExportFolder(const std::filesystem::path& relative, ExportLeftovers& ma
 {
     if (relative.empty())
         return true;
-    std::string outermost;
+    Ptv::Core::FileDoor::MadeFolders outermost;
     const bool madeAll =
         Ptv::Core::FileDoor::makeFoldersBelow(made.folder(), made.shown(), relative.string(), outermost, reason);
-    if (!outermost.empty())
+    if (!outermost.outermost.empty())
         made.addFolder(relative.string(), outermost);
     return madeAll;
 }
@@ -419,16 +420,23 @@ bool exportResources(const std::string& source, const std::string& moduleFile, E
             return kind == Ptv::Core::FileDoor::Kind::Missing;
         };
         if (missing()) {
-            Ptv::Core::FileDoor::FileIdentity written;
-            const auto note = [&written](const Ptv::Core::FileDoor::FileIdentity& identity, std::string&) {
+            // Noted right before it is placed: a copy whose commit fails
+            // once it stands at its name (and is not taken back) is the
+            // export's own, and goes with the failed export.
+            std::optional<Ptv::Core::FileDoor::FileIdentity> written;
+            const auto note = [&made, &to, &written](const Ptv::Core::FileDoor::FileIdentity& identity, std::string&) {
+                made.addFile(to, identity);
                 written = identity;
                 return true;
             };
             if (Ptv::Core::FileDoor::copyFileBelow(from.string(), made.folder(), made.shown(), to,
-                                                   Ptv::Core::FileDoor::Existing::Keep, reason, note)) {
-                made.addFile(to, written);
+                                                   Ptv::Core::FileDoor::Existing::Keep, reason, note))
                 continue;
-            }
+            // Its own copy standing there is not replaced by one it would
+            // not know to take back: the export fails.
+            Ptv::Core::FileDoor::FileIdentity standing;
+            if (written && Ptv::Core::FileDoor::identityBelow(made.folder(), to, standing) && standing == *written)
+                return false;
             if (missing() || cannotLook)
                 return false;
         }

@@ -1280,10 +1280,12 @@ protected:
 
     /// The calls (their names, in turn) a plain run of the operation
     /// makes below the folder; the run's outcome in `plain`.
-    std::vector<std::string> plainSteps(const std::vector<std::string>& arguments, const fs::path& folder, Outcome& plain)
+    std::vector<std::string> plainSteps(const std::vector<std::string>& arguments, const fs::path& folder, Outcome& plain,
+                                        const char* program = nullptr)
     {
         const fs::path stepsFile = m_base / "plain-steps";
-        plain = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folder.string()}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}});
+        plain = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folder.string()}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}},
+                    program);
         std::vector<std::string> names;
         std::ifstream in(stepsFile);
         for (std::string line; std::getline(in, line);)
@@ -1293,12 +1295,15 @@ protected:
 
     /// The operation run with its call `step` below the folder failing
     /// with the error.
-    Outcome runFailingAt(const std::vector<std::string>& arguments, const fs::path& folder, std::size_t step, int error)
+    Outcome runFailingAt(const std::vector<std::string>& arguments, const fs::path& folder, std::size_t step, int error,
+                         const char* program = nullptr)
     {
-        return run(arguments, {{"KESTRUNE_FAULT_FOLDER", folder.string()},
-                               {"KESTRUNE_FAULT_AT", std::to_string(step)},
-                               {"KESTRUNE_FAULT_STRIKE", "fail"},
-                               {"KESTRUNE_FAULT_ERRNO", std::to_string(error)}});
+        return run(arguments,
+                   {{"KESTRUNE_FAULT_FOLDER", folder.string()},
+                    {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                    {"KESTRUNE_FAULT_STRIKE", "fail"},
+                    {"KESTRUNE_FAULT_ERRNO", std::to_string(error)}},
+                   program);
     }
 
     /// Runs the operation with the shim preloaded.
@@ -1815,6 +1820,9 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         /// Which of the steps of the call (1 for the first), 0 for the last.
         std::size_t nth;
         Strike how;
+        /// For a second strike, how many steps after the first it comes (0:
+        /// where the seed draws it).
+        std::size_t thenAfter = 0;
     };
     const Row rows[] = {
         {"tree copy", 42002, "fstatat", 3, Strike::FailThenFail},
@@ -1842,7 +1850,7 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         // file was moved aside, then the move's taking back: the failed
         // move left the file aside, where the export's taking back did
         // not look, and the next export found the earlier one torn.
-        {"export", 54005, "openat", 41, Strike::FailThenFail},
+        {"export", 54005, "openat", 44, Strike::FailThenFail, 1},
         // The opening of the folder to flush once the export folder moved a
         // link aside, then the move's taking back: the failed move left the
         // link aside, under a name nothing sweeps.
@@ -1880,7 +1888,7 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
                 ofCall.push_back(step);
         ASSERT_GE(ofCall.size(), std::max<std::size_t>(r.nth, 1)) << "too few steps of the call";
         const std::size_t at = r.nth == 0 ? ofCall.back() : ofCall[r.nth - 1];
-        EXPECT_TRUE(strike(*row, shape, r.seed, r.how, at, names));
+        EXPECT_TRUE(strike(*row, shape, r.seed, r.how, at, names, r.thenAfter == 0 ? 0 : at + r.thenAfter));
     }
 }
 
@@ -2562,7 +2570,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"removeFileBelowIf/5", {"export", "export taken back with its folder exchanged for a link"}},
         {"moveFileBelow/5", {"export", "export taken back with its folder exchanged for a link"}},
         {"copyFileBelow/7", {"export", "export with its folder exchanged for a link"}},
-        {"writeFileBelow/6", {"export", "export taken back with its folder exchanged for another folder"}},
+        {"writeFileBelow/8", {"export", "export taken back with its folder exchanged for another folder"}},
         {"makeFoldersBelow/5", {"folders made below a held folder", "export"}},
         {"removeEmptyFolderBelow/2", {"export"}},
         {"removeMadeFolders/2", {"folders made and taken back"}},
@@ -2604,7 +2612,8 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         // FileDoorPaths.h: the way below a folder (made where missing) and
         // the flush of a folder, which the operations above are made of.
         {"openFolderBelow/3", {"a move into folders it makes", "tree removal below a held folder"}},
-        {"openFolderBelow/5", {"folders made below a held folder", "folders made and taken back"}},
+        {"openFolderBelow/4", {"folders made below a held folder", "folders made and taken back"}},
+        {"removeMadeFolderAt/3", {"folders made and taken back", "a move into folders it makes"}},
         {"openToLock/3", {"lock"}},
         {"flushFolder/1", {"save", "rename over", "folders made below a held folder"}},
     };
@@ -2659,6 +2668,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"quoted/1", "words of paths"},
         {"absolute/1", "words of paths"},
         {"mayWrite/2", "a look"},
+        {"mayWriteIn/3", "a look"},
         {"partsOf/1", "words of paths"},
         {"plainPartsOf/2", "words of paths"},
         {"isOtherThanFileAt/2", "a look"},
@@ -2911,5 +2921,367 @@ TEST_F(DoorFaultHarness, AFailedMoveTakesBackOnlyTheFoldersItMade)
             const bool stands = ::lstat((root / way.made).c_str(), &standing) == 0;
             EXPECT_TRUE(stands && standing.st_ino == rivalFolder.st_ino) << "the rival's folder was removed: " << outcome.output;
         }
+    }
+}
+
+// The copies into the resources folder of packages without a file go when
+// the process ends, whatever call of theirs failed: one that failed once it
+// stood at its name (its folder's flush failing, then the door's taking it
+// back) as one that succeeded, and the earlier copy a failing copy over it
+// left standing.
+TEST_F(DoorFaultHarness, TemporaryResourceCopiesGoAtTheEndWhateverFailed)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "resource-copies";
+    const auto setup = [&] {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::create_directories(root / "run");
+        writeAll(root / "leaf.png", "leaf");
+    };
+    setup();
+    // A copy under a new name, then one over it.
+    const std::vector<std::string> arguments{"resource-copy", (root / "run").string(), (root / "leaf.png").string(), "keep",
+                                             "replace"};
+    Outcome plain;
+    const std::vector<std::string> names = plainSteps(arguments, root, plain, KESTRUNE_EXPORT_FAULT_RUN);
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    // Each copy ends with the flush of its folder; the process's end
+    // removes them after.
+    std::vector<std::size_t> flushes;
+    for (std::size_t step = 1; step <= names.size(); ++step)
+        if (names[step - 1] == "fsync")
+            flushes.push_back(step);
+    ASSERT_EQ(flushes.size(), 2u) << "the copies did not flush their folder once each";
+    const auto expectNothingLeft = [&](const Outcome& outcome, const std::string& when) {
+        std::map<std::string, std::string> left = snapshot(root / "run");
+        left.erase("resources");
+        EXPECT_EQ(left, (std::map<std::string, std::string>{}))
+            << when << ": a copy stayed once the process ended; it answered " << outcome.output;
+    };
+    for (std::size_t at = 1; at <= flushes.back(); ++at) {
+        setup();
+        expectNothingLeft(runFailingAt(arguments, root, at, EIO, KESTRUNE_EXPORT_FAULT_RUN),
+                          "call " + std::to_string(at) + " (" + names[at - 1] + ") failing");
+    }
+    // The second strike at each of the first calls after the flush of the
+    // copy under a new name: one of them is the door's taking it back.
+    // (The copy over another takes back by putting the other back.)
+    const std::size_t at = flushes.front();
+    std::size_t stood = 0;
+    for (std::size_t then = at + 1; then <= at + 4; ++then) {
+        setup();
+        const Outcome outcome = run(arguments,
+                                    {{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                     {"KESTRUNE_FAULT_AT", std::to_string(at)},
+                                     {"KESTRUNE_FAULT_STRIKE", "fail"},
+                                     {"KESTRUNE_FAULT_THEN", "fail"},
+                                     {"KESTRUNE_FAULT_THEN_AT", std::to_string(then)}},
+                                    KESTRUNE_EXPORT_FAULT_RUN);
+        if (outcome.output.find("the new file stands at") == std::string::npos)
+            continue;
+        ++stood;
+        expectNothingLeft(outcome, "the flush at call " + std::to_string(at) + " failing, then call " + std::to_string(then));
+    }
+    EXPECT_GT(stood, 0u) << "no second strike after the flush at call " << at << " left the copy standing";
+}
+
+// A writer that ignores the export's lock takes the earlier export's file
+// away right before a call of the export and puts a file of its own where
+// the export sets that file aside (at each rename of the export, the move
+// that sets it aside among them): the file found at the new place after a
+// failed move is not the one that left, and is never put back in the
+// export's place as the earlier export's.
+TEST_F(DoorFaultHarness, AFilePutWhereAFailedMoveWasToGoIsNotTakenForTheExports)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "rival-move";
+    const fs::path folder = root / "exp";
+    const fs::path payload = root / "second.bin";
+    const auto setup = [&] {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::create_directories(root);
+        writeAll(root / "first.bin", "first");
+        writeAll(payload, "second");
+        const Outcome earlier = run({"export", folder.string(), (root / "first.bin").string(), "a.txt"}, {},
+                                    KESTRUNE_EXPORT_FAULT_RUN);
+        ASSERT_EQ(earlier.ended, Outcome::Ended::Ok) << earlier.output;
+    };
+    const std::vector<std::string> arguments{"export", folder.string(), payload.string(), "a.txt"};
+    setup();
+    Outcome plain;
+    const std::vector<std::string> names = plainSteps(arguments, root, plain, KESTRUNE_EXPORT_FAULT_RUN);
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    std::size_t takenBeforeAFailure = 0;
+    for (std::size_t step = 1; step <= names.size(); ++step) {
+        if (names[step - 1] != "renameat2" && names[step - 1] != "rename" && names[step - 1] != "renameat")
+            continue;
+        SCOPED_TRACE("the rival before step " + std::to_string(step));
+        setup();
+        const Outcome outcome = run(arguments,
+                                    {{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                     {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                     {"KESTRUNE_FAULT_STRIKE", "rival"},
+                                     {"KESTRUNE_EXPORT_RIVAL_TAKE", (folder / "a.txt").string()},
+                                     {"KESTRUNE_EXPORT_RIVAL_PUT", (folder / ".kestrune-export-earlier/a.txt").string()}},
+                                    KESTRUNE_EXPORT_FAULT_RUN);
+        std::string taken;
+        if (!readAll(folder / "a.txt.taken", taken) || taken != "first")
+            continue;
+        if (outcome.ended == Outcome::Ended::Failed)
+            ++takenBeforeAFailure;
+        std::string standing;
+        EXPECT_FALSE(readAll(folder / "a.txt", standing) && standing == "rival")
+            << "the rival's file was put back as the earlier export's: " << outcome.output;
+    }
+    EXPECT_GT(takenBeforeAFailure, 0u) << "no run had the earlier export's file taken before a failed move";
+}
+
+// A rename over a file by path, with the source's folder put aside and a
+// link to another folder put at its name at each step: no step acts on
+// that other folder's file, and the target holds its old file or the
+// source's.
+TEST_F(DoorFaultHarness, ARenameOverByPathActsOnNoFileOfAFolderPutAtItsSourcesWay)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "rename-source-way";
+    const auto setup = [&] {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::create_directories(root / "s");
+        fs::create_directories(root / "t");
+        fs::create_directories(root / "elsewhere");
+        writeAll(root / "s/from.txt", "new");
+        writeAll(root / "t/to.txt", "old");
+        writeAll(root / "elsewhere/from.txt", "theirs");
+    };
+    const std::vector<std::string> arguments{"renameOver", (root / "s/from.txt").string(), (root / "t/to.txt").string()};
+    setup();
+    Outcome plain;
+    const std::vector<std::string> names = plainSteps(arguments, root, plain);
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    // Its first step holds the source's folder (an "open"): a link put at
+    // its name before it is the way the path names.
+    EXPECT_EQ(names.front(), "open");
+    for (const char* strike : {"swap", "fail"}) {
+        for (std::size_t step = 2; step <= names.size(); ++step) {
+            // Failing, the swap comes at each later step, as the rename
+            // takes back what it did.
+            const std::size_t last = std::string(strike) == "swap" ? step : names.size();
+            for (std::size_t then = step; then <= last; ++then) {
+                SCOPED_TRACE(std::string(strike) + " at step " + std::to_string(step) + " (" + names[step - 1]
+                             + "), swap at " + std::to_string(then));
+                setup();
+                std::map<std::string, std::string> settings{{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                                            {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                            {"KESTRUNE_FAULT_STRIKE", strike},
+                                                            {"KESTRUNE_FAULT_SWAP", (root / "s").string()},
+                                                            {"KESTRUNE_FAULT_SWAP_TO", (root / "elsewhere").string()}};
+                if (std::string(strike) == "fail") {
+                    if (then == step)
+                        continue;
+                    settings["KESTRUNE_FAULT_THEN"] = "swap";
+                    settings["KESTRUNE_FAULT_THEN_AT"] = std::to_string(then);
+                }
+                const Outcome outcome = run(arguments, settings);
+                EXPECT_NE(outcome.ended, Outcome::Ended::NoReason) << outcome.output;
+                std::string theirs;
+                EXPECT_TRUE(readAll(root / "elsewhere/from.txt", theirs) && theirs == "theirs")
+                    << "the other folder's file was touched: " << outcome.output;
+                std::size_t entries = 0;
+                for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root / "elsewhere"))
+                    ++entries;
+                EXPECT_EQ(entries, 1u) << "something was put in the other folder: " << outcome.output;
+                std::string target;
+                EXPECT_TRUE(readAll(root / "t/to.txt", target) && (target == "old" || target == "new")) << outcome.output;
+            }
+        }
+    }
+}
+
+// A save over a file whose folder flush fails (the file it replaces put
+// back), then a failing call while it takes its new file away: what stays
+// is named, and the next save into the folder in the same process takes
+// it, so that nothing of the door's is left there.
+TEST_F(DoorFaultHarness, ANewFileAFailedReplaceLeftGoesAtTheNextSaveIntoItsFolder)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "swap-left";
+    const fs::path folder = root / "d";
+    const fs::path payload = root / "new.bin";
+    const auto setup = [&] {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::create_directories(folder);
+        writeAll(folder / "target.txt", "old");
+        writeAll(payload, "new");
+    };
+    setup();
+    Outcome plain;
+    const std::size_t first =
+        plainSteps({"save", (folder / "target.txt").string(), payload.string()}, folder, plain).size();
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    setup();
+    const std::vector<std::string> arguments{"saveThenAnother", (folder / "target.txt").string(), payload.string(),
+                                             (folder / "other.txt").string()};
+    const std::vector<std::string> names = plainSteps(arguments, folder, plain);
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    ASSERT_GT(names.size(), first);
+    std::size_t named = 0;
+    for (std::size_t step = 1; step <= first; ++step) {
+        if (names[step - 1] != "fsync")
+            continue;
+        for (std::size_t then = step + 1; then <= std::min(first, step + 8); ++then) {
+            SCOPED_TRACE("fsync " + std::to_string(step) + ", then step " + std::to_string(then) + " (" + names[then - 1] + ")");
+            setup();
+            const Outcome outcome = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folder.string()},
+                                                    {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                    {"KESTRUNE_FAULT_STRIKE", "fail"},
+                                                    {"KESTRUNE_FAULT_THEN", "fail"},
+                                                    {"KESTRUNE_FAULT_THEN_AT", std::to_string(then)}});
+            EXPECT_NE(outcome.ended, Outcome::Ended::NoReason) << outcome.output;
+            EXPECT_NE(outcome.ended, Outcome::Ended::Killed) << outcome.output;
+            if (outcome.output.find(".kestrune-swap-") != std::string::npos)
+                ++named;
+            std::string there;
+            EXPECT_TRUE(readAll(folder / "target.txt", there) && (there == "old" || there == "new")) << outcome.output;
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (name != "target.txt" && name != "other.txt")
+                    left.push_back(name);
+            }
+            EXPECT_TRUE(left.empty()) << "left after the next save: " << (left.empty() ? "" : left.front()) << "; "
+                                      << outcome.output;
+        }
+    }
+    EXPECT_GT(named, 0u) << "no run left a file it named";
+}
+
+// An export into a folder whose way is missing, taken back, with another
+// process's empty folder put at the name of the folder made above the
+// export folder (the one made renamed away) at each step: the other folder
+// is never removed, wherever the swap comes (but between the look at the
+// folder and its removal, or its making and its opening), whether the
+// lock's folders or the export's own take it back.
+TEST_F(DoorFaultHarness, AnExportsTakeBackLeavesAFolderPutAtTheNameOfOneItMade)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "export-made-back";
+    const fs::path payload = root / "payload.bin";
+    const auto setup = [&] {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::create_directories(root / "d");
+        fs::create_directories(root / "elsewhere/rival");
+        writeAll(payload, "payload");
+    };
+    const std::vector<std::string> arguments{"export-back", (root / "d/new/exp").string(), payload.string(), "a.txt"};
+    setup();
+    Outcome plain;
+    const std::vector<std::string> names = plainSteps(arguments, root, plain, KESTRUNE_EXPORT_FAULT_RUN);
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    ASSERT_FALSE(fs::exists(root / "d/new")) << "the plain take-back left what it made";
+    std::size_t swapped = 0;
+    for (std::size_t step = 1; step <= names.size(); ++step) {
+        // (Nor between the making of a folder and its opening, where its
+        // identity is noted.)
+        if (names[step - 1] == "unlinkat" || (step > 1 && names[step - 2] == "mkdirat"))
+            continue;
+        SCOPED_TRACE("swapped before step " + std::to_string(step));
+        setup();
+        struct stat rival {};
+        ASSERT_EQ(::stat((root / "elsewhere/rival").c_str(), &rival), 0);
+        const Outcome outcome = run(arguments,
+                                    {{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                     {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                     {"KESTRUNE_FAULT_STRIKE", "swap"},
+                                     {"KESTRUNE_FAULT_SWAP", (root / "d/new").string()},
+                                     {"KESTRUNE_FAULT_SWAP_TO", (root / "elsewhere/rival").string()},
+                                     {"KESTRUNE_FAULT_SWAP_FOLDER", "1"}},
+                                    KESTRUNE_EXPORT_FAULT_RUN);
+        EXPECT_NE(outcome.ended, Outcome::Ended::Killed) << outcome.output;
+        struct stat there {};
+        const bool putThere = ::lstat((root / "d/new").c_str(), &there) == 0 && there.st_ino == rival.st_ino;
+        swapped += putThere ? 1 : 0;
+        struct stat left {};
+        const bool stayed = ::lstat((root / "elsewhere/rival").c_str(), &left) == 0 && left.st_ino == rival.st_ino;
+        EXPECT_TRUE(putThere || stayed) << "the other process's folder was removed: " << outcome.output;
+    }
+    EXPECT_GT(swapped, 0u) << "no swap came while the made folder stood";
+}
+
+// Folders made and then taken back, with another process's empty folder
+// put at the name of the deepest made (the one made renamed away) at each
+// step of the take-back: the other folder is never removed, wherever the
+// swap comes (but between the look at the folder and its removal), for
+// the folders `Folder::make` made and for those `makeFoldersBelow` made
+// below a held folder.
+TEST_F(DoorFaultHarness, TheTakeBackOfMadeFoldersLeavesAFolderPutAtTheirName)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "made-back";
+    struct Form
+    {
+        const char* make;     // the runner's operation that only makes
+        const char* andBack;  // the one that makes and takes back
+        bool below;           // the way given below root/d
+    };
+    const Form forms[] = {{"makeFolder", "madeFolders", false}, {"makeFoldersBelow", "madeFoldersBelow", true}};
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.andBack);
+        const auto setup = [&] {
+            std::error_code error;
+            fs::remove_all(root, error);
+            fs::create_directories(root / "d");
+            fs::create_directories(root / "elsewhere/rival");
+        };
+        const auto arguments = [&](const char* operation) {
+            return form.below ? std::vector<std::string>{operation, (root / "d").string(), "new/deeper"}
+                              : std::vector<std::string>{operation, (root / "d/new/deeper").string()};
+        };
+        setup();
+        Outcome plain;
+        const std::size_t made = plainSteps(arguments(form.make), root, plain).size();
+        ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+        setup();
+        const std::vector<std::string> names = plainSteps(arguments(form.andBack), root, plain);
+        const std::size_t all = names.size();
+        ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+        ASSERT_FALSE(fs::exists(root / "d/new")) << "the plain take-back left what it made";
+        ASSERT_GT(all, made);
+        std::size_t swapped = 0;
+        for (std::size_t step = made + 1; step <= all; ++step) {
+            // (What remains is the instant between the look at a folder
+            // and its removal: the system has no removal conditional on
+            // the folder.)
+            if (names[step - 1] == "unlinkat")
+                continue;
+            SCOPED_TRACE("swapped before step " + std::to_string(step));
+            setup();
+            struct stat rival {};
+            ASSERT_EQ(::stat((root / "elsewhere/rival").c_str(), &rival), 0);
+            const Outcome outcome = run(arguments(form.andBack), {{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                                                  {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                                  {"KESTRUNE_FAULT_STRIKE", "swap"},
+                                                                  {"KESTRUNE_FAULT_SWAP", (root / "d/new/deeper").string()},
+                                                                  {"KESTRUNE_FAULT_SWAP_TO", (root / "elsewhere/rival").string()},
+                                                                  {"KESTRUNE_FAULT_SWAP_FOLDER", "1"}});
+            EXPECT_EQ(outcome.ended, Outcome::Ended::Ok) << outcome.output;
+            struct stat there {};
+            const bool putThere = ::lstat((root / "d/new/deeper").c_str(), &there) == 0 && there.st_ino == rival.st_ino;
+            swapped += putThere ? 1 : 0;
+            struct stat left {};
+            const bool stayed = ::lstat((root / "elsewhere/rival").c_str(), &left) == 0 && left.st_ino == rival.st_ino;
+            EXPECT_TRUE(putThere || stayed) << "the other process's folder was removed";
+        }
+        EXPECT_GT(swapped, 0u) << "no swap came while the made folder stood";
     }
 }

@@ -13,7 +13,11 @@
 #include "platform/rsdk/TypedData.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -339,6 +343,97 @@ TEST_F(StandInSaverTest, AFailedExportLeavesAFileReplacedAtANameItWrote)
     EXPECT_EQ(SaverTest::readAll(target.filePath("out/tex/a.png")), "theirs") << "the file put at its name went";
     EXPECT_EQ(QDir(target.filePath("out/tex")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"a.png"});
+}
+
+// A resource copied where nothing was whose commit failed once it stood at
+// its name (its folder's flush failing, then the door's taking it back) is
+// the export's own: the export fails there and takes it back with the
+// rest, rather than replacing it by a copy it would not know to take back
+// (here the next resource fails, past a file-size limit). Each strike runs
+// in a process of its own (this test run again), the door's fault shim
+// preloaded.
+TEST_F(StandInSaverTest, AResourceItsFailedCommitLeftGoesWithTheFailedExport)
+{
+    if (const char* into = std::getenv("KESTRUNE_STRUCK_EXPORT_INTO")) {
+        // The struck export.
+        m_folder.write("struck/tex/a.png", "A");
+        m_folder.write("struck/tex/b.png", std::string(64 * 1024, 'B'));
+        ASSERT_TRUE(importModule("struck/m.mdl", "mdl 1.7;\nimport ::tex::*;\n"
+                                                 "export float f(texture_2d t = texture_2d(\"tex/a.png\")) = 0.0;\n"
+                                                 "export float g(texture_2d t = texture_2d(\"tex/b.png\")) = 0.0;\n"))
+            << ::testing::PrintToString(m_sink->texts());
+        m_transaction->commit();
+        m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+        const rsdk::Handle<rsdk::IExport_api> api(
+            static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
+        ASSERT_TRUE(api);
+        const rsdk::Handle<const rsdk::IString> uri(api->convert_filename_to_uri((std::string(into) + "/m.mdl").c_str()));
+        auto list = create<rsdk::IDynamic_array>("String[1]");
+        list->set_element(0, text("mdl::struck::m").get());
+        rsdk::Handle<const rsdk::IExport_result> result;
+        {
+            const TestSupport::FileSizeLimit limit(16 * 1024);
+            result = rsdk::Handle<const rsdk::IExport_result>(
+                api->export_elements(m_transaction.get(), uri->get_c_str(), list.get(), nullptr));
+        }
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->get_error_number(), 4u);
+        std::string answer;
+        for (std::size_t i = 0; i < result->get_messages_length(); ++i)
+            answer += std::string(result->get_message(i)) + "\n";
+        SaverTest::writeFile(QString::fromLocal8Bit(std::getenv("KESTRUNE_STRUCK_EXPORT_ANSWER")), answer);
+        return;
+    }
+    if (!RendererTest::hasFaultShim())
+        GTEST_SKIP() << "built without the door's fault shim";
+    QTemporaryDir folder;
+    const QString out = folder.filePath("out");
+    const QString answer = folder.filePath("answer");
+    const std::string steps = folder.filePath("steps").toStdString();
+    // The export struck as the variables say, into an empty folder: whether
+    // it answered as it should.
+    const auto run = [&](std::vector<std::string> variables) {
+        QDir(out).removeRecursively();
+        QFile::remove(answer);
+        EXPECT_TRUE(QDir().mkpath(out));
+        variables.push_back("KESTRUNE_FAULT_FOLDER=" + out.toStdString());
+        variables.push_back("KESTRUNE_STRUCK_EXPORT_INTO=" + out.toStdString());
+        variables.push_back("KESTRUNE_STRUCK_EXPORT_ANSWER=" + answer.toStdString());
+        return RendererTest::struckRunPassed(RendererTest::startStruckRun(variables));
+    };
+    ASSERT_TRUE(run({"KESTRUNE_FAULT_STEPS=" + steps}));
+    std::vector<std::string> names;
+    std::ifstream counted(steps);
+    for (std::string line; std::getline(counted, line);)
+        names.push_back(line);
+    // The flush of the folder the first resource was put in.
+    std::size_t at = 0;
+    for (std::size_t step = 1, placed = 0; step <= names.size() && at == 0; ++step) {
+        if (names[step - 1] == "linkat" || names[step - 1] == "renameat2")
+            placed = step;
+        else if (placed != 0 && names[step - 1] == "fsync")
+            at = step;
+    }
+    ASSERT_NE(at, 0u) << "the export put no resource in place";
+    // The second strike at each of the first calls after the flush (one of
+    // them is the door's taking back of the file): each failed export
+    // leaves nothing.
+    std::size_t stood = 0;
+    for (std::size_t then = at + 1; then <= at + 4; ++then) {
+        SCOPED_TRACE("the flush at call " + std::to_string(at) + " failing, then call " + std::to_string(then));
+        EXPECT_TRUE(run({"KESTRUNE_FAULT_AT=" + std::to_string(at), "KESTRUNE_FAULT_STRIKE=fail",
+                         "KESTRUNE_FAULT_THEN=fail", "KESTRUNE_FAULT_THEN_AT=" + std::to_string(then)}));
+        const std::string said = SaverTest::readAll(answer);
+        if (said.find("the new file stands at") != std::string::npos)
+            ++stood;
+        QStringList left;
+        QDirIterator it(out, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left << QDir(out).relativeFilePath(it.next());
+        EXPECT_EQ(left.join(' ').toStdString(), "") << "the failed export left what it made; it answered " << said;
+    }
+    EXPECT_GT(stood, 0u) << "no second strike left the resource standing";
 }
 
 // A resource path that stays inside the module's folder is carried however

@@ -3,6 +3,8 @@
 #include <iterator>
 #include <tuple>
 
+#include <QScopeGuard>
+
 #include "core/IUndoableCommand.h"
 #include "data/Attribute.h"
 #include "data/CommandDataModification.h"
@@ -28,6 +30,7 @@
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/io/DataDynamicFactory.h"
 #include "mvxdatacontrol/io/DataStaticFactory.h"
+#include "support/ThrowingDataListener.h"
 
 namespace BehaviorTest {
 
@@ -95,6 +98,10 @@ Package* Services::addPackage(Package* package, std::uint32_t uid, const QString
 
 void Services::edit(const std::function<void(Ptv::Data::ModificationContext&)>& change)
 {
+    // A command that throws (a listener failed it) announces neither its
+    // success nor its failure: the depth is what it was.
+    const int depth = m_depth;
+    const auto restore = qScopeGuard([this, depth] { m_depth = depth; });
     modifier->executeModification(
         [&change](Ptv::Data::ModificationContext& context) {
             change(context);
@@ -121,7 +128,8 @@ bool Services::redoLast()
 
 const std::vector<Frame>& allFrames()
 {
-    static const std::vector<Frame> frames(std::begin(InstanceEditDraws::frames), std::end(InstanceEditDraws::frames));
+    static const std::vector<Frame> frames(std::begin(InstanceEditDraws::everyFrame),
+                                           std::end(InstanceEditDraws::everyFrame));
     return frames;
 }
 
@@ -159,6 +167,29 @@ bool runInFrame(Services& services, Frame frame, const std::function<void(Ptv::D
                 return false;
             },
             QStringLiteral("Cancelled"));
+        return false;
+    case Frame::FailedByAListener: {
+        TestSupport::ThrowingDataListener thrower;
+        Ptv::Data::BaseObject* root = services.packages->getRoot().get();
+        root->addListener(thrower);
+        try {
+            services.edit(edit);
+        } catch (const std::runtime_error&) {
+        }
+        root->removeListener(&thrower);
+        return false;
+    }
+    case Frame::NestedInAFailingEditAfterDelivery:
+        services.edit([&](ModificationContext& context) {
+            if (outer)
+                outer->setValue(context, outer->value() + "+");
+            services.commands->execute(Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+                [&](ModificationContext&) {
+                    services.commands->execute(nested(true));
+                    return false;
+                },
+                QStringLiteral("Failing"))));
+        });
         return false;
     case Frame::Undone:
         services.edit(edit);

@@ -97,7 +97,9 @@ private:
 /// The frames an edit can run in: alone; nested in another edit; nested and
 /// failing (taken back before its messages go out); nested, delivered, and
 /// then cancelled with the edit around it (rolled back after delivery);
-/// made and undone; made, undone and redone.
+/// made and undone; made, undone and redone; delivered to a listener that
+/// throws (taken back by its command); nested, delivered, in a nested edit
+/// that then fails (taken back with it).
 using Frame = InstanceEditDraws::Frame;
 /// Every frame, in that order, and its name.
 const std::vector<Frame>& allFrames();

@@ -1200,31 +1200,82 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
             std::mt19937 next = world.random;
             std::fprintf(stderr, "%s (next draw %u)\n%s", what.c_str(), unsigned(next()), dataText(world).c_str());
         }
-        const auto shownBefore = controllerLines(world);
-        // What the controllers showed at each end of a part of the frame:
-        // each part's refreshes may cost what changed in it.
-        std::size_t changedBetween = 0;
-        auto shownLast = shownBefore;
-        world.betweenParts = [&] {
-            auto shown = controllerLines(world);
-            changedBetween += changedLines(shownLast, shown);
-            shownLast = std::move(shown);
+        // The refresh work of a frame's run, against what changed in what
+        // the controllers show at each end of each of its parts.
+        struct Measure
+        {
+            std::map<std::uint32_t, std::vector<std::string>> shownBefore;
+            std::map<std::uint32_t, std::vector<std::string>> shownLast;
+            std::size_t changedBetween = 0;
+            std::uint64_t wholeBefore = 0;
+            std::uint64_t workPerController = kWorkPerController;
+            std::uint64_t workBefore = 0;
+            std::uint64_t work = 0;
         };
-        const std::uint64_t wholeBefore = wholeBuildWork(world);
+        const auto measureFrom = [&](Measure& measure) {
+            measure.shownBefore = controllerLines(world);
+            measure.shownLast = measure.shownBefore;
+            world.betweenParts = [&world, &measure] {
+                auto shown = controllerLines(world);
+                measure.changedBetween += changedLines(measure.shownLast, shown);
+                measure.shownLast = std::move(shown);
+            };
+            measure.wholeBefore = wholeBuildWork(world);
+            measure.workBefore = Ptv::MVXDataControl::Detail::instanceRefreshWork();
+        };
+        const auto measureTo = [&](Measure& measure) {
+            measure.work = Ptv::MVXDataControl::Detail::instanceRefreshWork() - measure.workBefore;
+            world.betweenParts = nullptr;
+            world.listenerArmed = false;
+        };
+        const auto overBound = [&](const Measure& measure) -> std::string {
+            const auto shownAfter = controllerLines(world);
+            const std::uint64_t controllers = std::max(measure.shownBefore.size(), shownAfter.size());
+            const std::uint64_t allowed =
+                measure.workPerController * controllers
+                + kWorkPerChangedLine * (measure.changedBetween + changedLines(measure.shownLast, shownAfter))
+                + (followedByWholeBuilds(operation->name)
+                       ? 3 * controllers * std::max(measure.wholeBefore, wholeBuildWork(world))
+                       : 0);
+            run.worstShareOfBound = std::max(run.worstShareOfBound, allowed == 0 ? double(measure.work)
+                                                                                 : double(measure.work) / double(allowed));
+            if (measure.work > allowed)
+                return "the controllers' refreshes took " + std::to_string(measure.work) + " units of work, "
+                    + std::to_string(allowed) + " allowed for what changed in them";
+            return {};
+        };
+        const auto edit = [&](ModificationContext& context) { operation->run(world, context); };
+        std::string broken;
+        // The edit first in a frame that takes it back, when one was drawn:
+        // the frame's promise, the instances' and their controllers', and
+        // the bound of its work hold after it as after a step.
+        if (world.failingFirst) {
+            Measure first;
+            measureFrom(first);
+            broken = InstanceEditDraws::runFailingFirst(
+                world.services, world, listener, edit, InstanceEditDraws::descriptionGrows(world.a),
+                [&world] { return dataText(world); }, world.betweenParts, [&]() -> std::string {
+                    measureTo(first);
+                    if (std::string promises = promisesBroken(world); !promises.empty())
+                        return promises;
+                    if (std::string controllers = controllersBroken(world); !controllers.empty())
+                        return controllers;
+                    return overBound(first);
+                });
+            world.betweenParts = nullptr;
+        }
+        Measure measure;
         // An undo after an edit cancelled after its delivery: two refreshes
         // more, the cancelled edit's delivery and its rollback.
-        const std::uint64_t workPerController =
-            kWorkPerController + (world.undoneAfterCancelled ? 2 * kWorkPerRefresh : 0);
-        const std::uint64_t workBefore = Ptv::MVXDataControl::Detail::instanceRefreshWork();
+        measure.workPerController = kWorkPerController + (world.undoneAfterCancelled ? 2 * kWorkPerRefresh : 0);
+        measureFrom(measure);
         const std::string dataBefore = dataText(world);
         const std::mt19937 draws = world.random;
         const unsigned names = world.names;
         QSharedPointer<Ptv::Core::IUndoableCommand> standing;
-        std::string broken = runInFrame(
-            world, step.frame, [&](ModificationContext& context) { operation->run(world, context); }, standing);
-        const std::uint64_t work = Ptv::MVXDataControl::Detail::instanceRefreshWork() - workBefore;
-        world.betweenParts = nullptr;
-        world.listenerArmed = false;
+        if (broken.empty())
+            broken = runInFrame(world, step.frame, edit, standing);
+        measureTo(measure);
         if (broken.empty())
             history.record(standing, step.frame, operation->name, dataBefore, dataText(world), draws, names);
         if (broken.empty())
@@ -1239,21 +1290,8 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
         // links, which one built afresh has not.
         if (broken.empty() && (number % 8 == 7 || number + 1 == steps || everyStep) && instancedGraph(world))
             broken = freshBuildBroken(world);
-        if (broken.empty()) {
-            const auto shownAfter = controllerLines(world);
-            const std::uint64_t controllers = std::max(shownBefore.size(), shownAfter.size());
-            const std::uint64_t allowed =
-                workPerController * controllers
-                + kWorkPerChangedLine * (changedBetween + changedLines(shownLast, shownAfter))
-                + (followedByWholeBuilds(operation->name)
-                       ? 3 * controllers * std::max(wholeBefore, wholeBuildWork(world))
-                       : 0);
-            run.worstShareOfBound =
-                std::max(run.worstShareOfBound, allowed == 0 ? double(work) : double(work) / double(allowed));
-            if (work > allowed)
-                broken = "the controllers' refreshes took " + std::to_string(work) + " units of work, "
-                    + std::to_string(allowed) + " allowed for what changed in them";
-        }
+        if (broken.empty())
+            broken = overBound(measure);
         if (broken.empty()) {
             const InstanceEditDraws::TakeBack take =
                 InstanceEditDraws::drawTakeBack(seed, number, history.done.size());

@@ -12,7 +12,10 @@
 // outputs and instance nodes; scripts/check-instance-edits.sh fails when
 // one is in no row) and runs it in a frame drawn from plain, nested, nested
 // and failing, cancelled after delivery, undone and redone, now and then
-// with a listener that edits the instanced graph during the delivery.
+// with a listener that edits the instanced graph during the delivery, and
+// now and then first in a frame that takes it back (failed by a throwing
+// listener, or nested in a failing edit after its delivery), checked as a
+// step is.
 // After each step: what a frame takes back is as before the step, a redo
 // is as the edit made; each instance has one bridging and one output per
 // output of the instanced graph in its order, links only at outputs that

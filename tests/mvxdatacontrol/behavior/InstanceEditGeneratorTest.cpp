@@ -62,6 +62,7 @@ TestSupport::SeedRun callerSeed(unsigned seed, std::size_t steps)
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
     InstanceEditDraws::takeBackKindsMet().clear();
+    InstanceEditDraws::clearFramesMet();
     TestSupport::expectSeedsHold(instanceSeed,
                                  {{1, 80},     {2, 80},        {3, 80},       {4, 80},        {5, 80},    {6, 80},
                                   {11, 80},    {12, 80},       {31, 80},      {95, 80},       {207, 80},  {358, 80},
@@ -70,6 +71,9 @@ TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBu
                                   {4017076, 153}});
     // Taking several steps back, of every kind.
     EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
+    // Every frame, the two run first in a step now and then too.
+    EXPECT_EQ(InstanceEditDraws::framesNotMet(), std::vector<std::string>{});
+    std::printf("steps by frame: %s\n", InstanceEditDraws::framesMetText().c_str());
 }
 
 TEST(InstanceEditGeneratorTest, TheTableNamesEachEditOnce)
@@ -123,10 +127,14 @@ TEST(InstanceEditGeneratorTest, Steps)
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheCallersAsAFreshBuild)
 {
     InstanceEditDraws::takeBackKindsMet().clear();
+    InstanceEditDraws::clearFramesMet();
     TestSupport::expectSeedsHold(callerSeed, {{1, 80}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 80}, {208, 7},
                                               {7400054, 10}, {7400033, 34}, {8103794, 34}});
     // Taking several steps back, of every kind.
     EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
+    // Every frame, the two run first in a step now and then too.
+    EXPECT_EQ(InstanceEditDraws::framesNotMet(), std::vector<std::string>{});
+    std::printf("steps by frame: %s\n", InstanceEditDraws::framesMetText().c_str());
 }
 
 TEST(InstanceEditGeneratorTest, TheCallersTableNamesEachEditOnce)

@@ -3,10 +3,12 @@
 // nested edit that fails and a cancelled edit: after each step the
 // controller is what one built afresh on the data is, the node has its
 // synchronisation as a freshly loaded one has, and both follow later edits.
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,7 @@
 
 #include "../graph/ControllerTreeText.h"
 #include "BehaviorFixture.h"
+#include "support/ListenerCensus.h"
 
 namespace InstanceLifecycleTest {
 
@@ -826,6 +829,22 @@ namespace {
 /// and both following a rename and a removal of outputs afterwards.
 struct FrameFixture : LifecycleFixture
 {
+    /// The listeners an item carried once each frame had taken its removal
+    /// back (or after the undo of a removal that held): wherever the
+    /// removal was delivered (every frame but the failing nested one,
+    /// which delivers nothing, and keeps what the item had), those an
+    /// undone removal leaves, that is those its arrival gave it.
+    static void expectListenersAsUndone(const std::vector<std::pair<BehaviorTest::Frame, std::string>>& listeners)
+    {
+        const auto undone = std::find_if(listeners.begin(), listeners.end(),
+                                         [](const auto& entry) { return entry.first == BehaviorTest::Frame::Undone; });
+        ASSERT_NE(undone, listeners.end());
+        for (const auto& [frame, census] : listeners) {
+            if (frame != BehaviorTest::Frame::NestedFailing) {
+                EXPECT_EQ(census, undone->second) << BehaviorTest::frameName(frame);
+            }
+        }
+    }
     void expectInStepAndFollowing(const std::string& step)
     {
         SCOPED_TRACE(step);
@@ -862,11 +881,12 @@ struct FrameFixture : LifecycleFixture
 // The instance node is removed in every frame an edit can have: where the
 // removal does not hold, and once a removal that holds is undone, the node
 // has its synchronisation and controller as fresh builds give, which follow
-// later edits of the instanced graph.
+// later edits of the instanced graph, and carries the listeners it had.
 TEST_F(FrameFixture, InstanceNodeRemovedInEveryFrame)
 {
     ASSERT_NE(controller(), nullptr);
     before = dataText();
+    std::vector<std::pair<BehaviorTest::Frame, std::string>> listeners;
     for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
         const bool holds = BehaviorTest::runInFrame(
             services, frame, [&](ModificationContext& context) { ga->compNodes.eraseObject(context, node); },
@@ -876,8 +896,10 @@ TEST_F(FrameFixture, InstanceNodeRemovedInEveryFrame)
             EXPECT_EQ(behaviour(), nullptr) << BehaviorTest::frameName(frame);
             ASSERT_TRUE(services.undoLast()) << BehaviorTest::frameName(frame);
         }
+        listeners.emplace_back(frame, TestSupport::listenerCensus(node));
         expectInStepAndFollowing(BehaviorTest::frameName(frame));
     }
+    expectListenersAsUndone(listeners);
 }
 
 // The node reading the instance is removed in every frame: where the
@@ -889,6 +911,7 @@ TEST_F(FrameFixture, LinkedNodeRemovedInEveryFrameKeepsItsLinks)
     before = dataText();
     const std::string tree = GraphTest::describeTree(*graphController());
     ASSERT_NE(tree.find(" -> 900.source"), std::string::npos) << tree;
+    std::vector<std::pair<BehaviorTest::Frame, std::string>> listeners;
     for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
         SCOPED_TRACE(BehaviorTest::frameName(frame));
         const bool holds = BehaviorTest::runInFrame(
@@ -898,10 +921,12 @@ TEST_F(FrameFixture, LinkedNodeRemovedInEveryFrameKeepsItsLinks)
         if (holds) {
             ASSERT_TRUE(services.undoLast());
         }
+        listeners.emplace_back(frame, TestSupport::listenerCensus(reader));
         EXPECT_EQ(dataText(), before);
         EXPECT_EQ(GraphTest::describeTree(*graphController()), tree);
         expectAsBuiltAfresh("after the frame");
     }
+    expectListenersAsUndone(listeners);
 }
 
 // The same for the instanced graph: while a removal holds the controller is
@@ -910,6 +935,7 @@ TEST_F(FrameFixture, InstancedGraphRemovedInEveryFrame)
 {
     ASSERT_NE(controller(), nullptr);
     before = dataText();
+    std::vector<std::pair<BehaviorTest::Frame, std::string>> listeners;
     for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
         const bool holds = BehaviorTest::runInFrame(
             services, frame, [&](ModificationContext& context) { b->content.eraseObject(context, gb); },
@@ -920,8 +946,10 @@ TEST_F(FrameFixture, InstancedGraphRemovedInEveryFrame)
             EXPECT_TRUE(controller()->isGhost()) << BehaviorTest::frameName(frame);
             ASSERT_TRUE(services.undoLast()) << BehaviorTest::frameName(frame);
         }
+        listeners.emplace_back(frame, TestSupport::listenerCensus(gb));
         expectInStepAndFollowing(BehaviorTest::frameName(frame));
     }
+    expectListenersAsUndone(listeners);
 }
 
 // The graph is brought back by a rollback or an undo while a listener of

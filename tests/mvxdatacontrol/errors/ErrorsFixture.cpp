@@ -32,6 +32,38 @@ QByteArray dependencyElement(const QByteArray& file, unsigned uid)
            "\"/><type v=\"package\"/><fileUID v=\"0\"/><versionUID v=\"0\"/></dependency>";
 }
 
+QByteArray graphWith(const QByteArray& nodes, const QByteArray& root, const QByteArray& inputs)
+{
+    return "<graph><identifier v=\"g\"/><uid v=\"10\"/>" + (inputs.isEmpty() ? QByteArray() : "<paraminputs>" + inputs + "</paraminputs>") +
+           "<graphOutputs><graphoutput><identifier v=\"out\"/><uid v=\"11\"/></graphoutput></graphOutputs><compNodes>" +
+           nodes + "</compNodes><baseParameters/>" + root + "</graph>";
+}
+
+const QByteArray outputRoot = "<root><rootOutputs><rootOutput><output v=\"11\"/><format v=\"0\"/><usertag v=\"\"/>"
+                              "</rootOutput></rootOutputs></root>";
+
+QByteArray functionWith(const QByteArray& rootNode, const QByteArray& nodes)
+{
+    return "<function><identifier v=\"f\"/><uid v=\"30\"/><paraminputs/><type v=\"256\"/><paramValue><dynamicValue>"
+           "<rootnode v=\"" +
+           rootNode + "\"/><paramNodes>" + nodes + "</paramNodes></dynamicValue></paramValue></function>";
+}
+
+QByteArray getNode(const QByteArray& datum)
+{
+    return "<paramNode><uid v=\"31\"/><function v=\"get_float1\"/><type v=\"256\"/><funcDatas>" + datum +
+           "</funcDatas></paramNode>";
+}
+
+QByteArray fxMapNode(const QByteArray& rootNode)
+{
+    return "<compNode><uid v=\"40\"/><compOutputs><compOutput><uid v=\"41\"/></compOutput></compOutputs>"
+           "<compImplementation><compFilter><filter v=\"fxmaps\"/><parameters/><paramsGraphs><paramsGraph>"
+           "<name v=\"fx\"/><uid v=\"42\"/><rootnode v=\"" +
+           rootNode + "\"/><paramsGraphDatas/><paramsGraphNodes/></paramsGraph></paramsGraphs></compFilter>"
+                      "</compImplementation></compNode>";
+}
+
 Services::Services(bool withErrorManager)
 {
     dictionary = registration.add(new Ptv::MVXDataControl::DependenciesDictionary());

@@ -51,6 +51,18 @@ QByteArray packageFile(const QByteArray& dependencies, const QByteArray& content
 /// A dependency element.
 QByteArray dependencyElement(const QByteArray& file, unsigned uid);
 
+/// A graph "g" (uid 10) with the inputs, an output "out" (uid 11), the
+/// nodes and the root element given.
+QByteArray graphWith(const QByteArray& nodes, const QByteArray& root, const QByteArray& inputs = {});
+/// A root element whose output is the graph's output "out".
+extern const QByteArray outputRoot;
+/// A function "f" (uid 30) of the root node and nodes given.
+QByteArray functionWith(const QByteArray& rootNode, const QByteArray& nodes);
+/// A get node (uid 31) of the function data given.
+QByteArray getNode(const QByteArray& datum);
+/// An FX-map node (uid 40) whose graph has the root node given.
+QByteArray fxMapNode(const QByteArray& rootNode);
+
 /// Services of a packages list with, when asked, validation running.
 class Services
 {

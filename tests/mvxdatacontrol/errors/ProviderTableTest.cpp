@@ -20,6 +20,11 @@
 #include "support/TestSupport.h"
 
 using ErrorsFixture::dependencyElement;
+using ErrorsFixture::functionWith;
+using ErrorsFixture::fxMapNode;
+using ErrorsFixture::getNode;
+using ErrorsFixture::graphWith;
+using ErrorsFixture::outputRoot;
 using ErrorsFixture::packageFile;
 
 namespace {
@@ -40,44 +45,12 @@ struct ProviderCase
     bool timed = false;
 };
 
-QByteArray graphWith(const QByteArray& nodes, const QByteArray& root)
-{
-    return "<graph><identifier v=\"g\"/><uid v=\"10\"/><graphOutputs><graphoutput><identifier v=\"out\"/>"
-           "<uid v=\"11\"/></graphoutput></graphOutputs><compNodes>" +
-           nodes + "</compNodes><baseParameters/>" + root + "</graph>";
-}
-
-const QByteArray outputRoot = "<root><rootOutputs><rootOutput><output v=\"11\"/><format v=\"0\"/><usertag v=\"\"/>"
-                              "</rootOutput></rootOutputs></root>";
-
 QByteArray textNode(const QByteArray& font)
 {
     return "<compNode><uid v=\"20\"/><compOutputs><compOutput><uid v=\"21\"/></compOutput></compOutputs>"
            "<compImplementation><compFilter><filter v=\"text\"/><parameters><parameter><name v=\"fontdata\"/>"
            "<paramValue><constantValueString v=\"" +
            font + "\"/></paramValue></parameter></parameters></compFilter></compImplementation></compNode>";
-}
-
-QByteArray functionWith(const QByteArray& rootNode, const QByteArray& nodes)
-{
-    return "<function><identifier v=\"f\"/><uid v=\"30\"/><paraminputs/><type v=\"256\"/><paramValue><dynamicValue>"
-           "<rootnode v=\"" +
-           rootNode + "\"/><paramNodes>" + nodes + "</paramNodes></dynamicValue></paramValue></function>";
-}
-
-QByteArray getNode(const QByteArray& datum)
-{
-    return "<paramNode><uid v=\"31\"/><function v=\"get_float1\"/><type v=\"256\"/><funcDatas>" + datum +
-           "</funcDatas></paramNode>";
-}
-
-QByteArray fxMapNode(const QByteArray& rootNode)
-{
-    return "<compNode><uid v=\"40\"/><compOutputs><compOutput><uid v=\"41\"/></compOutput></compOutputs>"
-           "<compImplementation><compFilter><filter v=\"fxmaps\"/><parameters/><paramsGraphs><paramsGraph>"
-           "<name v=\"fx\"/><uid v=\"42\"/><rootnode v=\"" +
-           rootNode + "\"/><paramsGraphDatas/><paramsGraphNodes/></paramsGraph></paramsGraphs></compFilter>"
-                      "</compImplementation></compNode>";
 }
 
 QByteArray resourceAt(const QByteArray& path)

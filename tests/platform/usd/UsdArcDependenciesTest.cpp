@@ -3268,3 +3268,40 @@ TEST(UsdArcDependenciesTest, AnEditThatChangesWhichNodeReachesAPlaceFirstCompose
         EXPECT_EQ(usedLayers(ladder.stage), usedLayers(fresh)) << c.name;
     }
 }
+
+TEST(UsdArcDependenciesTest, ALinkOfADeepChainCostsTheSameAtEveryDepth)
+{
+    // A prim comes to reference the first of a chain of libraries, each of
+    // whose default prims references the next: each range made shares the
+    // sites its chain went through with the range it was reached from
+    // rather than copying them, so that the edit costs as much more for
+    // each library of a longer chain as for each of a shorter one.
+    QuietWarnings quiet;
+    const auto editCost = [](size_t libraries) {
+        std::vector<UsdStageRefPtr> chain;
+        for (size_t i = 0; i < libraries; ++i) {
+            const UsdStageRefPtr library = UsdStage::CreateInMemory("chain-library");
+            library->SetDefaultPrim(library->DefinePrim(SdfPath("/M")));
+            library->DefinePrim(SdfPath("/M/Part" + std::to_string(i)));
+            if (!chain.empty())
+                chain.back()->GetDefaultPrim().GetReferences().AddReference(identifier(library));
+            chain.push_back(library);
+        }
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory("chain-stage");
+        const UsdPrim prim = stage->DefinePrim(SdfPath("/P"));
+        EXPECT_TRUE(prim);
+        const uint64_t before = Detail::compositionWork();
+        prim.GetReferences().AddReference(identifier(chain.front()));
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/Part" + std::to_string(libraries - 1))));
+        const uint64_t cost = Detail::compositionWork() - before;
+        EXPECT_EQ(describeWithNames(stage), describeWithNames(UsdStage::Open(stage->GetRootLayer())));
+        return cost;
+    };
+    const uint64_t short1 = editCost(8);
+    const uint64_t short2 = editCost(16);
+    const uint64_t long1 = editCost(40);
+    const uint64_t long2 = editCost(48);
+    // The cost of 8 more libraries at 40 is no more than twice that at 8.
+    EXPECT_LE(long2 - std::min(long2, long1), 2 * (short2 - std::min(short2, short1)) + 16)
+        << short1 << ", " << short2 << ", " << long1 << ", " << long2 << " units for 8, 16, 40, 48 libraries";
+}

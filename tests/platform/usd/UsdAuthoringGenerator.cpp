@@ -108,6 +108,7 @@ class World
 public:
     explicit World(unsigned seed)
         : random(seed)
+        , laterDraws(seed)
     {
         for (int s = 0; s < 5; ++s) {
             UsdStageRefPtr made = UsdStage::CreateInMemory("authoring" + std::to_string(s));
@@ -151,7 +152,9 @@ public:
     /// root layer has none.
     UsdPrim overriddenPrim(const SdfPath& at) { return stage()->OverridePrim(at); }
     /// The identifier of a stage's root layer, a layer, one of a layer made
-    /// by an operation, or of no layer; empty for this layer stack.
+    /// by an operation, of no layer or of the layer made next but one (told
+    /// apart by draws of their own, so that the other draws of a seed stay
+    /// as they were); empty for this layer stack.
     std::string asset()
     {
         const size_t choice = pick(12);
@@ -162,7 +165,7 @@ public:
         if (choice == 8 && !made.empty())
             return made[pick(made.size())]->GetIdentifier();
         if (choice == 9)
-            return "anon:0:missing";
+            return laterDraws() % 2 ? madeLater() : "anon:0:missing";
         return std::string();
     }
     /// A prim an arc aims at: a pool path, one that no stage defines, or
@@ -236,8 +239,16 @@ public:
         if (choice == 7)
             return "anon:0:missing";
         if (choice == 8)
-            return "anon:" + std::to_string(SdfLayer::LayersMade() + 2) + ":authoring-made";
+            return madeLater();
         return made.empty() ? layers[0]->GetIdentifier() : made.back()->GetIdentifier();
+    }
+    /// The identifier the layer made next but one takes when an operation
+    /// makes it (the count in hexadecimal digits, as layers are named).
+    static std::string madeLater()
+    {
+        std::ostringstream identifier;
+        identifier << "anon:" << std::hex << SdfLayer::LayersMade() + 2 << ":authoring-made";
+        return identifier.str();
     }
     TfToken property() { return TfToken(propertyNames[pick(propertyNames.size())]); }
     UsdAttribute attribute()
@@ -268,6 +279,7 @@ public:
     /// The stages operations made, with the loads they were made with.
     std::vector<std::pair<UsdStageRefPtr, UsdStage::InitialLoadSet>> madeStages;
     std::mt19937 random;
+    std::mt19937 laterDraws;
     size_t edited = 0;
     /// The last prim path drawn, and the last layer drawn to edit.
     SdfPath lastPath;
@@ -1532,23 +1544,48 @@ bool byDesign(const char* gaveUp)
     return gaveUp == Detail::PrimArcSteps::stateChanged || gaveUp == Detail::PrimArcSteps::closingUp;
 }
 
-/// The nodes the holders of the edited arcs gained and lost, from the
-/// fresh descriptions before and after the step.
-uint64_t nodesChanged(const std::vector<std::string>& before, const std::vector<std::string>& after,
-                      const std::set<std::string>& holders)
+/// Every node of each prim of the stage, instance proxies included, by the
+/// prim's path, in strength order: the inert ones too (arcs to a place a
+/// stronger node holds), which the stepped road puts in and takes out as
+/// it does the others, and which turn inert or come to hold their place as
+/// the strength order changes.
+using NodeLists = std::map<std::string, std::vector<std::string>>;
+NodeLists nodeListsOf(const UsdStageRefPtr& stage)
 {
-    std::map<std::string, std::vector<std::string>> was;
-    for (auto& [path, state] : primsOf(before))
-        was[path] = std::move(state.nodes);
+    NodeLists lists;
+    std::vector<UsdPrim> prims{stage->GetPseudoRoot()};
+    for (const UsdPrim& prim : stage->Traverse(UsdTraverseInstanceProxies()))
+        prims.push_back(prim);
+    for (const UsdPrim& prim : prims) {
+        const Detail::PrimEntry* entry = stage->findEntry(prim.GetPath());
+        std::vector<std::string>& nodes = lists[prim.GetPath().GetString()];
+        for (uint32_t i = entry ? entry->firstNode : Detail::PrimNode::none; i != Detail::PrimNode::none;
+             i = entry->nodes[i].next) {
+            const Detail::PrimNode& node = entry->nodes[i];
+            if (!node.removed())
+                nodes.push_back(std::string(node.inert ? "inert@" : "@") + node.stack->root()->GetIdentifier() + "@"
+                                + node.path.GetString());
+        }
+    }
+    return lists;
+}
+
+/// The nodes the holders of the edited arcs gained and lost, inert ones
+/// included, from the node lists of fresh stages before and after the step.
+uint64_t nodesChanged(const NodeLists& before, const NodeLists& after, const std::set<std::string>& holders)
+{
+    static const std::vector<std::string> none;
     uint64_t changed = 0;
-    for (auto& [path, state] : primsOf(after)) {
-        if (!holders.count(path))
+    for (const std::string& path : holders) {
+        const auto was = before.find(path);
+        const auto is = after.find(path);
+        if (is == after.end())
             continue;
         // A node that moved in the strength order (a subtree a stronger arc
         // took over) went and came: the nodes outside the longest run the
         // two orders share, on each side.
-        const std::vector<std::string>& old = was[path];
-        const std::vector<std::string>& now = state.nodes;
+        const std::vector<std::string>& old = was == before.end() ? none : was->second;
+        const std::vector<std::string>& now = is->second;
         std::vector<size_t> row(now.size() + 1, 0);
         for (const std::string& node : old) {
             size_t diagonal = 0;
@@ -1660,9 +1697,13 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
     // What a fresh stage of each held stage's root layer describes, by
     // the root layer's identifier (a stage made by a step has none before).
     std::map<std::string, std::vector<std::string>> fresh;
+    // And the nodes of each prim of that fresh stage.
+    std::map<std::string, NodeLists> freshNodes;
     for (size_t s = 0; s < world.stages.size(); ++s) {
         describeStage(world.stages[s]);
-        fresh[world.stages[s]->GetRootLayer()->GetIdentifier()] = describeStage(freshStage(s));
+        const UsdStageRefPtr composed = freshStage(s);
+        fresh[world.stages[s]->GetRootLayer()->GetIdentifier()] = describeStage(composed);
+        freshNodes[world.stages[s]->GetRootLayer()->GetIdentifier()] = nodeListsOf(composed);
     }
     const auto usedLayers = [&heldStages]() {
         std::map<std::string, std::set<const SdfLayer*>> used;
@@ -1738,6 +1779,8 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
         const Detail::PrimRoadWork& roadAfter = Detail::primRoadWork();
         const uint64_t steppedPrims = roadAfter.stepped - roadBefore.stepped;
         const uint64_t steppedNodes = roadAfter.arcNodesStepped - roadBefore.arcNodesStepped;
+        run.stepWork.push_back(work);
+        run.stepNodes.push_back(steppedNodes);
         uint64_t holdersChanged = 0;
         const std::map<std::string, std::set<const SdfLayer*>> usedAfter = usedLayers();
         const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
@@ -1833,6 +1876,7 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
                 return run;
             }
             const std::vector<std::string>& was = fresh[key];
+            NodeLists nowNodes;
             std::set<std::string> holders =
                 step.layer && !step.path.IsEmpty() ? holdersOf(held[s], step.layer, step.path)
                                                    : std::set<std::string>();
@@ -1851,7 +1895,8 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
                     if (event.rootLayer == root && event.gaveUp && holders.count(event.path.GetString()))
                         taken.insert(event.path.GetString());
                 }
-                holdersChanged += nodesChanged(was, now, taken);
+                nowNodes = nodeListsOf(composed);
+                holdersChanged += nodesChanged(freshNodes[key], nowNodes, taken);
             }
             // Records and states of prims are taken by composing the prims
             // holding them again, with what lies below them; so are those
@@ -1958,6 +2003,7 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
             if (const std::string failure = composedOutOfBound(s, bound, was, now); !failure.empty())
                 return fail(failure);
             fresh[key] = std::move(now);
+            freshNodes[key] = arcsEdited ? std::move(nowNodes) : nodeListsOf(composed);
         }
         // The stepped road's nodes: what its holders gained and lost, and
         // the places each prim it stepped (or gave up) settles.

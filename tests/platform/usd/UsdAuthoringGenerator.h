@@ -46,6 +46,11 @@ struct AuthoringRun
     std::vector<OverWork> overWorkShapes;
     double worstShareOfBound = 0;
     double worstSteppedShare = 0;
+    /// Each step's composition work and the nodes the stepped road put in
+    /// and took out in it, in the order made: the same seed makes the same
+    /// counts whatever the process did before.
+    std::vector<uint64_t> stepWork;
+    std::vector<uint64_t> stepNodes;
 };
 
 /// Makes `steps` steps from the seed, checking after each; ends at the first

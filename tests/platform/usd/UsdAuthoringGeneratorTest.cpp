@@ -4,6 +4,12 @@
 
 #include "tests/platform/usd/UsdAuthoringGenerator.h"
 
+#include "platform/usd/SdfLayer.h"
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/UsdPrim.h"
+#include "platform/usd/UsdReferences.h"
+#include "platform/usd/UsdStage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -55,7 +63,12 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // 389) edit the arcs of records that the nodes of instance proxies hold,
 // which the comparison used to pass over; they take seconds and minutes,
 // and the stepped road's test of an arc edit below an instance stands for
-// them.
+// them. Seed 2200223 adds a reference to a place that a node deeper down
+// held, whose nodes then come first and reorder which of the prim's inert
+// nodes hold their places (step 376): the road's nodes are measured
+// against the nodes the holder gained and lost, inert ones included, as
+// the road puts in and takes out those too (its work goes over its bound
+// before).
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
     struct Seed
@@ -67,8 +80,8 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
     const Seed seeds[] = {{98u, 100, true}, {200352u, 160, true}, {300704u, 242, false},
                           {300087u, 362, false}, {200165u, 356, false}, {1100466u, 290, true},
                           {1201360u, 310, false}, {1500911u, 344, false}, {1501521u, 345, false},
-                          {1501547u, 203, true}, {1701043u, 389, false}, {2200479u, 312, false},
-                          {2200547u, 363, false}};
+                          {1501547u, 203, true}, {1701043u, 389, false}, {2200223u, 377, false},
+                          {2200479u, 312, false}, {2200547u, 363, false}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);
@@ -76,6 +89,54 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
         if (seed.withinWork) {
             EXPECT_TRUE(run.overWork.empty()) << run.overWork;
         }
+    }
+}
+
+// A seed does the same work step by step whatever the process allocated
+// before: the order in which the bookkeeping works sites over follows
+// what the paths and layers are, not where they were allocated. Between
+// the runs, paths, tokens and layers are made (some kept, some let go, so
+// that the next ones land elsewhere on the heap) and another stage is
+// composed.
+TEST(UsdAuthoringGeneratorTest, ASeedDoesTheSameWorkWhateverWasAllocatedBefore)
+{
+    // Seed 1901163 clears, at step 306, a default prim that sites of many
+    // ranges name, which the bookkeeping worked over in an order that
+    // followed the addresses of their paths.
+    for (const unsigned seed : {1901163u}) {
+        SCOPED_TRACE(seed);
+        const UsdTest::AuthoringRun first = UsdTest::runAuthoringSeed(seed, 307);
+        ASSERT_TRUE(first.failure.empty()) << first.failure;
+        std::vector<std::unique_ptr<char[]>> garbage;
+        std::vector<Ptv::Usd::SdfPath> paths;
+        std::vector<Ptv::Usd::SdfLayerRefPtr> layers;
+        for (size_t i = 0; i < 3000; ++i) {
+            garbage.push_back(std::make_unique<char[]>(16 + (i * 37) % 400));
+            paths.emplace_back("/Garbage" + std::to_string(i % 97) + "/Child" + std::to_string(i));
+            if (i % 3 == 0) {
+                garbage[i / 2].reset();
+                paths[i / 2] = Ptv::Usd::SdfPath();
+            }
+            if (i % 100 == 0)
+                layers.push_back(Ptv::Usd::SdfLayer::CreateAnonymous("garbage"));
+        }
+        const Ptv::Usd::UsdStageRefPtr other = Ptv::Usd::UsdStage::Open(layers.front().get());
+        for (size_t i = 0; i < 50; ++i)
+            other->DefinePrim(Ptv::Usd::SdfPath("/Other" + std::to_string(i)));
+        other->GetPrimAtPath(Ptv::Usd::SdfPath("/Other0"))
+            .GetReferences()
+            .AddReference(layers.back()->GetIdentifier(), Ptv::Usd::SdfPath("/Other1"));
+        // Blocks of the sizes of path nodes and tokens, freed in a shuffled
+        // order: what the second run allocates lands in that order.
+        std::vector<std::unique_ptr<char[]>> shuffled;
+        for (size_t i = 0; i < 40000; ++i)
+            shuffled.push_back(std::make_unique<char[]>(24 + (i % 12) * 8));
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
+        shuffled.clear();
+        const UsdTest::AuthoringRun second = UsdTest::runAuthoringSeed(seed, 307);
+        ASSERT_TRUE(second.failure.empty()) << second.failure;
+        EXPECT_EQ(first.stepWork, second.stepWork);
+        EXPECT_EQ(first.stepNodes, second.stepNodes);
     }
 }
 
@@ -116,11 +177,18 @@ TEST(UsdAuthoringGeneratorTest, Explore)
         std::string where;
     };
     std::map<std::pair<std::string, std::string>, Shape> shapes;
+    // USD_AUTHORING_WORK_LOG names a file that takes each step's work and
+    // stepped nodes ("seed step work nodes"), to compare two runs with.
+    const char* logName = std::getenv("USD_AUTHORING_WORK_LOG");
+    FILE* log = logName ? std::fopen(logName, "w") : nullptr;
     for (unsigned seed = first;
          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds; ++seed) {
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed, steps);
         ++seeds;
         made += run.steps;
+        for (size_t i = 0; log && i < run.stepWork.size(); ++i)
+            std::fprintf(log, "%u %zu %llu %llu\n", seed, i, (unsigned long long)run.stepWork[i],
+                         (unsigned long long)run.stepNodes[i]);
         worst = std::max(worst, run.worstShareOfBound);
         worstStepped = std::max(worstStepped, run.worstSteppedShare);
         for (const UsdTest::OverWork& over : run.overWorkShapes) {
@@ -142,6 +210,8 @@ TEST(UsdAuthoringGeneratorTest, Explore)
             std::printf("failing seed %u\n", seed);
         }
     }
+    if (log)
+        std::fclose(log);
     std::vector<std::pair<std::pair<std::string, std::string>, Shape>> byCount(shapes.begin(), shapes.end());
     std::stable_sort(byCount.begin(), byCount.end(),
                      [](const auto& a, const auto& b) { return a.second.steps > b.second.steps; });

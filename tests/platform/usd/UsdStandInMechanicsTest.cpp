@@ -19,16 +19,19 @@
 #include "platform/usd/VtArray.h"
 #include "platform/usd/VtDictionary.h"
 #include "tests/module/NumericLocale.h"
+#include "tests/platform/usd/UsdStageDescription.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <new>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Ptv::Usd;
@@ -64,6 +67,24 @@ TEST(SdfPathTest, TextOperations)
     EXPECT_TRUE(SdfPath("/A.attr").HasPrefix(SdfPath("/A")));
     EXPECT_FALSE(SdfPath("/AB").HasPrefix(SdfPath("/A")));
     EXPECT_EQ(SdfPath("/A/B"), SdfPath("/A").AppendChild(TfToken("B")));
+}
+
+TEST(SdfPathTest, PathsAndTokensHashByTheirTextWhereverTheyAreAllocated)
+{
+    // A path and a token made again once nothing holds them land elsewhere
+    // when other blocks took their place: they hash as before, so that
+    // what is filed by them is laid out alike in every run.
+    const auto hashes = []() {
+        const SdfPath path("/HashedAgain/Child.attribute");
+        return std::make_pair(path.GetHash(), path.GetParentPath().GetNameToken().Hash());
+    };
+    const auto first = hashes();
+    std::vector<std::unique_ptr<char[]>> taken;
+    for (size_t i = 0; i < 4000; ++i)
+        taken.push_back(std::make_unique<char[]>(24 + (i % 16) * 8));
+    EXPECT_EQ(hashes(), first);
+    EXPECT_NE(SdfPath("/HashedAgain/Other").GetHash(), SdfPath("/HashedAgain/Child").GetHash());
+    EXPECT_EQ(SdfPath().GetHash(), SdfPath().GetHash());
 }
 
 TEST(VtArrayTest, CopiesShareUntilWritten)
@@ -395,6 +416,103 @@ TEST(UsdStageTest, ALongChainOfSublayersComposes)
     UsdStageRefPtr stage = UsdStage::Open(layers.front());
     EXPECT_EQ(stage->GetLayerStack().size(), count);
     EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Deep")).IsDefined());
+}
+
+TEST(UsdStageTest, ALayerMadeAfterAStageNamesItIsTakenInAsByAFreshStage)
+{
+    // A stage names the identifier of a layer not yet made: as a sublayer
+    // of its root layer, of the root's sublayer, of a layer it references,
+    // or as a reference or payload. The layer is then made (and given a
+    // prim and a default prim), let go of where nothing holds it but the
+    // stage, and the stage composes as a fresh stage of its root layer at
+    // each point; then the naming goes (a sublayer's layer with it).
+    enum class Road
+    {
+        RootSublayer,
+        NestedSublayer,
+        ReferencedLayersSublayer,
+        Reference,
+        Payload
+    };
+    const struct
+    {
+        const char* name;
+        Road road;
+    } cases[] = {{"a sublayer of the root layer", Road::RootSublayer},
+                 {"a sublayer of the root's sublayer", Road::NestedSublayer},
+                 {"a sublayer of a referenced layer", Road::ReferencedLayersSublayer},
+                 {"a reference", Road::Reference},
+                 {"a payload", Road::Payload}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory("late");
+        stage->DefinePrim(SdfPath("/M/A"));
+        const SdfLayerRefPtr between = SdfLayer::CreateAnonymous("between");
+        between->CreatePrimSpec(SdfPath("/M/B"), SdfSpecifierDef);
+        between->SetDefaultPrim(TfToken("M"));
+        SdfLayer& root = *stage->GetRootLayer();
+        const UsdPrim prim = stage->GetPrimAtPath(SdfPath("/M"));
+        std::ostringstream identifier;
+        identifier << "anon:" << std::hex << SdfLayer::LayersMade() + 1 << ":late";
+        const std::string late = identifier.str();
+        switch (test.road) {
+        case Road::RootSublayer:
+            root.InsertSubLayerPath(late);
+            break;
+        case Road::NestedSublayer:
+            root.InsertSubLayerPath(between->GetIdentifier());
+            between->InsertSubLayerPath(late);
+            break;
+        case Road::ReferencedLayersSublayer:
+            between->InsertSubLayerPath(late);
+            prim.GetReferences().AddReference(between->GetIdentifier());
+            break;
+        case Road::Reference:
+            prim.GetReferences().AddReference(late);
+            break;
+        case Road::Payload:
+            prim.GetPayloads().AddPayload(late);
+            break;
+        }
+        const auto composesAsAFreshStage = [&stage](const char* when) {
+            SCOPED_TRACE(when);
+            const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            EXPECT_EQ(UsdTest::describeStage(stage), UsdTest::describeStage(fresh));
+            EXPECT_EQ(UsdTest::describeLayers(stage), UsdTest::describeLayers(fresh));
+        };
+        composesAsAFreshStage("named");
+        SdfLayerRefPtr made = SdfLayer::CreateAnonymous("late");
+        ASSERT_EQ(made->GetIdentifier(), late);
+        composesAsAFreshStage("made");
+        made->CreatePrimSpec(SdfPath("/M/Made"), SdfSpecifierDef);
+        made->SetDefaultPrim(TfToken("M"));
+        composesAsAFreshStage("given a prim");
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/M/Made")));
+        made.reset();
+        composesAsAFreshStage("let go of");
+        const SdfLayerHandle held = SdfLayer::Find(late);
+        EXPECT_TRUE(held);
+        switch (test.road) {
+        case Road::RootSublayer:
+            root.RemoveSubLayerPath(0);
+            break;
+        case Road::NestedSublayer:
+        case Road::ReferencedLayersSublayer:
+            between->RemoveSubLayerPath(0);
+            break;
+        case Road::Reference:
+            prim.GetReferences().ClearReferences();
+            break;
+        case Road::Payload:
+            prim.GetPayloads().ClearPayloads();
+            break;
+        }
+        composesAsAFreshStage("no longer named");
+        // (The stage keeps the stacks arcs reached while it lives.)
+        if (test.road != Road::Reference && test.road != Road::Payload) {
+            EXPECT_FALSE(SdfLayer::Find(late));
+        }
+    }
 }
 
 TEST(UsdStageTest, APayloadOfALayerWithSublayersComposesAndFollowsThem)

@@ -134,6 +134,17 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
     }
     if (operation == "save")
         return FileDoor::writeFile(a.at(1), payload(a.at(2)), reason);
+    if (operation == "saveThenAnother") {
+        // A save, then another into the same folder in the same process
+        // (which sweeps what the first left there): the first's answer.
+        const bool saved = FileDoor::writeFile(a.at(1), payload(a.at(2)), reason);
+        std::string more;
+        if (!FileDoor::writeFile(a.at(3), payload(a.at(2)), more) && saved) {
+            reason = more;
+            return false;
+        }
+        return saved;
+    }
     if (operation == "saves")
         return saveSeveral(std::vector<std::string>(a.begin() + 2, a.end()), payload(a.at(1)), reason);
     if (operation == "copy")
@@ -141,7 +152,7 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
     if (operation == "madeFolders") {
         // Folders made for a file that is then not written, and taken back.
         FileDoor::Folder folder;
-        std::string made;
+        FileDoor::MadeFolders made;
         if (!folder.make(a.at(1), made, reason)) {
             FileDoor::removeMadeFolders(a.at(1), made);
             return false;
@@ -149,6 +160,16 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
         folder.close();
         FileDoor::removeMadeFolders(a.at(1), made);
         return true;
+    }
+    if (operation == "madeFoldersBelow") {
+        // The same below the folder held at a.at(1), for a.at(2).
+        FileDoor::Folder folder;
+        FileDoor::MadeFolders made;
+        if (!folder.open(a.at(1), reason))
+            return false;
+        const bool madeAll = FileDoor::makeFoldersBelow(folder, a.at(1), a.at(2), made, reason);
+        FileDoor::removeMadeFoldersBelow(folder, a.at(2), made);
+        return madeAll;
     }
     if (operation == "copyChecked") {
         // A copy whose call before placing is given the copy's identity.
@@ -226,13 +247,13 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
         // Folders made, and left to the caller: what stays of a failed make
         // is in its reason.
         FileDoor::Folder folder;
-        std::string made;
+        FileDoor::MadeFolders made;
         return folder.make(a.at(1), made, reason);
     }
     if (operation == "makeFoldersBelow") {
         // The folders of a.at(2) made below the folder held at a.at(1).
         FileDoor::Folder folder;
-        std::string made;
+        FileDoor::MadeFolders made;
         return folder.open(a.at(1), reason) && FileDoor::makeFoldersBelow(folder, a.at(1), a.at(2), made, reason);
     }
     if (operation == "settings") {

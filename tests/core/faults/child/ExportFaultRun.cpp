@@ -12,8 +12,22 @@
 //       that the folder holds the export that stood before, whole
 //   export_fault_run move-file <from> <to>      moves a file (or what a link
 //       names) as the export folder moves one
+//   export_fault_run resource-copy <folder> <source> keep|replace...   copies
+//       the source into the resources folder of packages without a file,
+//       once for each word (a new name, or over the earlier copy), the
+//       process's temporary folder set to the folder meanwhile (so that the
+//       copies stay there for the harness to look at, taken at the end as
+//       the process takes them); stops at the first copy that fails
 //   export_fault_run serve                      many runs (see ForkServer.h)
+//
+// With KESTRUNE_EXPORT_RIVAL_TAKE and KESTRUNE_EXPORT_RIVAL_PUT set, the
+// shim's "rival" strike is a writer that ignores the export's lock: it
+// renames the file TAKE to its name with ".taken" appended and writes a
+// file of its own ("rival") at PUT.
 #include "ForkServer.h"
+#include "core/Log.h"
+#include "core/TempFiles.h"
+#include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
 
 #include <QByteArray>
@@ -21,15 +35,71 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+
 using Ptv::MVXDataControl::ExportFolder;
 
 namespace {
+
+/// The errors logged while it lives, in turn.
+class ErrorsLogged : public Ptv::Core::Log::AbstractDelegate
+{
+public:
+    void log(int level, const QString&, const QString& text) override
+    {
+        if (level == Ptv::Core::Log::ErrorLevel)
+            errors += text.toStdString() + '\n';
+    }
+    std::string errors;
+};
+
+int copyResources(const std::vector<std::string>& a)
+{
+    Ptv::Core::TempFiles& files = Ptv::Core::TempFiles::instance();
+    const QString run = files.tempDirPath();
+    if (!files.setTempDir(QString::fromStdString(a[1]))) {
+        std::cerr << "cannot use " << a[1] << " as the temporary folder\n";
+        return 3;
+    }
+    const auto errors = QSharedPointer<ErrorsLogged>::create();
+    Ptv::Core::Log::pushDelegate(errors);
+    bool ok = true;
+    for (std::size_t i = 3; i < a.size() && ok; ++i)
+        ok = !Ptv::MVXDataControl::DataTools::copyToResourcesFolder(QString(), QString::fromStdString(a[2]), a[i] == "replace")
+                  .isEmpty();
+    Ptv::Core::Log::removeDelegate(errors);
+    // The run's own folder again, which goes at the end as it does.
+    files.setTempDir(run);
+    if (ok) {
+        std::cout << "ok\n";
+        return 0;
+    }
+    std::cout << "failed\n" << errors->errors;
+    return errors->errors.empty() ? 2 : 1;
+}
+
+/// The writer that ignores the export's lock (see above); its calls are not
+/// the run's.
+void rivalWriter()
+{
+    const char* take = std::getenv("KESTRUNE_EXPORT_RIVAL_TAKE");
+    const char* put = std::getenv("KESTRUNE_EXPORT_RIVAL_PUT");
+    const auto quiet = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_DEFAULT, "kestrune_fault_quiet"));
+    if (!take || !put || !quiet)
+        return;
+    quiet(1);
+    std::rename(take, (std::string(take) + ".taken").c_str());
+    std::ofstream(put, std::ios::binary | std::ios::trunc) << "rival";
+    quiet(0);
+}
 
 int runOnce(const std::vector<std::string>& a)
 {
@@ -42,9 +112,12 @@ int runOnce(const std::vector<std::string>& a)
         std::cout << "failed\n" << error.toStdString() << '\n';
         return error.isEmpty() ? 2 : 1;
     }
+    if (a.size() >= 4 && a[0] == "resource-copy")
+        return copyResources(a);
     if (a.size() < 3 || (a[0] != "export" && a[0] != "export-back" && a[0] != "export-written" && a[0] != "recover")) {
         std::cerr << "usage: export_fault_run export|export-back|export-written <folder> <payload> <name>... | recover "
-                     "<folder> <name>... | move-file <from> <to>\n";
+                     "<folder> <name>... | move-file <from> <to> | resource-copy <folder> <source> "
+                     "keep|replace...\n";
         return 3;
     }
     QByteArray bytes;
@@ -56,6 +129,8 @@ int runOnce(const std::vector<std::string>& a)
         }
         bytes = QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
+    if (auto set = reinterpret_cast<void (*)(void (*)())>(::dlsym(RTLD_DEFAULT, "kestrune_fault_set_rival")))
+        set(rivalWriter);
     const bool exporting = a[0] != "recover";
     const QString path = ExportFolder::resolvedPath(QString::fromStdString(a[1]));
     QStringList planned;

@@ -1175,56 +1175,26 @@ TEST_F(MDLModuleSaverTest, AFolderMadeAtANameTheSaveMakesKeepsWhatItHolds)
     // Written when the other process made its folder itself, outside the
     // case's folder.
     const auto marker = [this](std::size_t c) { return out(QString::number(c) + ".made"); };
-    const QString self = QFileInfo("/proc/self/exe").symLinkTarget();
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string test = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
     // Starts the case's save in a process of its own, struck at the step
     // (0: none, its steps written down).
     const auto start = [&](std::size_t c, long at) {
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            if (text.rfind("GTEST_", 0) != 0 && text.rfind("KESTRUNE_", 0) != 0 && text.rfind("LD_PRELOAD=", 0) != 0
-                && text.rfind("ASAN_OPTIONS=", 0) != 0)
-                environment.push_back(text);
-        }
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string())
-                              + "verify_asan_link_order=0");
-        environment.push_back(std::string("LD_PRELOAD=") + KESTRUNE_DOOR_FAULT_SHIM);
-        environment.push_back("KESTRUNE_FAULT_FOLDER=" + QDir::cleanPath(in(c, cases[c].watched)).toStdString());
-        environment.push_back("KESTRUNE_SAVE_RACE_TARGET=" + in(c, cases[c].target).toStdString());
-        environment.push_back("KESTRUNE_SAVE_RACE_FOLDER=" + in(c, cases[c].folder).toStdString());
-        environment.push_back("KESTRUNE_SAVE_RACE_MARKER=" + marker(c).toStdString());
+        std::vector<std::string> variables{
+            "KESTRUNE_FAULT_FOLDER=" + QDir::cleanPath(in(c, cases[c].watched)).toStdString(),
+            "KESTRUNE_SAVE_RACE_TARGET=" + in(c, cases[c].target).toStdString(),
+            "KESTRUNE_SAVE_RACE_FOLDER=" + in(c, cases[c].folder).toStdString(),
+            "KESTRUNE_SAVE_RACE_MARKER=" + marker(c).toStdString(),
+            std::string("KESTRUNE_SAVE_RACE_FAILING=") + cases[c].failing};
         if (cases[c].file)
-            environment.push_back("KESTRUNE_SAVE_RACE_FILE=1");
-        environment.push_back(std::string("KESTRUNE_SAVE_RACE_FAILING=") + cases[c].failing);
+            variables.push_back("KESTRUNE_SAVE_RACE_FILE=1");
         if (at > 0) {
-            environment.push_back("KESTRUNE_FAULT_STRIKE=rival");
-            environment.push_back("KESTRUNE_FAULT_AT=" + std::to_string(at));
+            variables.push_back("KESTRUNE_FAULT_STRIKE=rival");
+            variables.push_back("KESTRUNE_FAULT_AT=" + std::to_string(at));
         } else {
-            environment.push_back("KESTRUNE_FAULT_STEPS=" + in(c, ".steps").toStdString());
+            variables.push_back("KESTRUNE_FAULT_STEPS=" + in(c, ".steps").toStdString());
         }
-        std::vector<char*> envp;
-        for (std::string& text : environment)
-            envp.push_back(text.data());
-        envp.push_back(nullptr);
-        std::string program = self.toStdString();
-        std::string filter = test;
-        char* argv[] = {program.data(), filter.data(), nullptr};
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, 1);
-            ::execve(argv[0], argv, envp.data());
-            ::_exit(127);
-        }
-        return child;
+        return RendererTest::startStruckRun(variables);
     };
-    const auto ended = [](pid_t child) {
-        int status = -1;
-        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    };
+    const auto ended = [](pid_t child) { return RendererTest::struckRunPassed(child); };
     // The case's folder holds only what was there before.
     const auto clear = [&](std::size_t c) {
         return QDir(in(c, "")).removeRecursively() && QDir().mkpath(in(c, cases[c].there));
