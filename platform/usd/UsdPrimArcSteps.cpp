@@ -244,6 +244,7 @@ private:
             const PrimNode& old = m_entry.nodes[node];
             again.push_back(PrimNode{old.stack, old.path, old.sourceRoot, old.targetRoot, old.range, old.madeBy});
             again.back().arc = old.arc;
+            again.back().offChain = old.offChain;
             takeOutWithArcs(node);
         }
         for (PrimNode& node : again)

@@ -71,7 +71,11 @@ bool PrimComposer::intoOwnChain(const PrimEntry& entry, const PrimNode& from, co
 {
     // The bookkeeping counts the chains that reach the first range of the
     // node's place, which may be shorter than the chain that made the node:
-    // the nodes whose arcs made it in this prim are asked too.
+    // the nodes whose arcs made it in this prim are asked too. A node whose
+    // chain in the prim reached each place at its first range's depth is
+    // one of those chains, which the arc's own cycle test weighed.
+    if (!from.offChain)
+        return false;
     const SdfLayer* layer = arc.stack->root();
     for (const PrimNode* node = &from;; node = &entry.nodes[size_t(node->madeBy)]) {
         countCompositionWork();
@@ -87,6 +91,7 @@ PrimNode PrimComposer::arcNode(const PrimEntry& entry, uint32_t from, const UsdA
 {
     PrimNode node{arc.stack, arc.target, arc.target, entry.path, arc.range, int32_t(from)};
     node.arc = arc.serial;
+    node.offChain = entry.nodes[from].offChain || arc.linked != arc.range;
     return node;
 }
 

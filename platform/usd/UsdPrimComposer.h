@@ -44,7 +44,8 @@ public:
     static bool makesNode(const PrimEntry& entry, const PrimNode& from, const UsdArcDependencies::Arc& arc,
                           std::vector<std::string>* cycles = nullptr);
     /// Whether the arc composes into the namespace of the node or of one of
-    /// the nodes whose arcs made it in the prim.
+    /// the nodes whose arcs made it in the prim, asked of a node made off
+    /// its place's first chains alone (`PrimNode::offChain`).
     static bool intoOwnChain(const PrimEntry& entry, const PrimNode& from, const UsdArcDependencies::Arc& arc);
     /// The node the arc of the node of that id makes.
     static PrimNode arcNode(const PrimEntry& entry, uint32_t from, const UsdArcDependencies::Arc& arc);
