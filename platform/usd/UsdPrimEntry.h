@@ -197,6 +197,9 @@ struct PrimEntry
     /// Makes an inert node hold opinions, or one holding them inert,
     /// keeping the node index.
     void setInert(uint32_t node, bool inert);
+    /// Gives the node another range of the bookkeeping, keeping the node
+    /// index.
+    void setRange(uint32_t node, uint64_t range);
     /// Links the node in after the node `after` (none: first) and gives it
     /// an order key between its neighbours', spreading the keys of the
     /// nodes after it when they leave no room.

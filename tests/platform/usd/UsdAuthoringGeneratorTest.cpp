@@ -68,7 +68,9 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // nodes hold their places (step 376): the road's nodes are measured
 // against the nodes the holder gained and lost, inert ones included, as
 // the road puts in and takes out those too (its work goes over its bound
-// before).
+// before). Seed 2201543 removes a payload that reached a place first
+// (step 323), handing the place to a range reached further down: the
+// node holding it and the nodes below stay, standing for the new ranges.
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
     struct Seed
@@ -81,7 +83,7 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
                           {300087u, 362, false}, {200165u, 356, false}, {1100466u, 290, true},
                           {1201360u, 310, false}, {1500911u, 344, false}, {1501521u, 345, false},
                           {1501547u, 203, true}, {1701043u, 389, false}, {2200223u, 377, false},
-                          {2200479u, 312, false}, {2200547u, 363, false}};
+                          {2200479u, 312, false}, {2200547u, 363, false}, {2201543u, 324, false}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);
