@@ -76,11 +76,15 @@ struct PrimNode
     /// The serial of the arc that made it (`UsdArcDependencies::Arc`); 0
     /// for a node carried down.
     uint64_t arc = 0;
-    /// Made in the prim along a chain of arcs one of which reaches its
-    /// place at another depth than that of the place's first range: the
+    /// Made (in the prim, or in a prim above for a node carried down) along
+    /// a chain of arcs one of which reaches its place at another depth than
+    /// that of the place's first range: the
     /// chains the bookkeeping weighed for the node's range need not be
     /// its own.
     bool offChain = false;
+    /// For a node carried down: the id of the parent's node it was carried
+    /// from (none for a root of composition).
+    uint32_t carriedFrom = none;
 
     static constexpr uint32_t none = UINT32_MAX;
 

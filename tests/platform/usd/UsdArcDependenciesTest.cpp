@@ -3216,6 +3216,65 @@ TEST(UsdArcDependenciesTest, PlacesReachedAlongChainsOfManyLengthsKeepOneRangeTh
     EXPECT_LT(many, 5 * few) << few << " with 4 rungs, " << many << " with 16";
 }
 
+TEST(UsdArcDependenciesTest, ACycleThroughALongerChainInAPrimAboveIsLeftOutWhicheverChainReachesThePlaceFirst)
+{
+    // /S references A:/Y, which references L:/X, and, weaker, L:/X itself:
+    // the place of L:/X is reached first one arc down, while the node
+    // holding it was made two arcs down, through A:/Y. L:/X/c references
+    // A:/Y: at /S/c that composes A:/Y into its own namespace through the
+    // chain of /S's nodes, and is left out as a cycle (no children of A:/Y
+    // under /S/c), whether the weaker arc is there when the stage opens or
+    // comes and goes by edits.
+    const UsdStageRefPtr a = UsdStage::CreateInMemory("cycle-above-a");
+    const UsdStageRefPtr l = UsdStage::CreateInMemory("cycle-above-l");
+    a->DefinePrim(SdfPath("/Y/c"));
+    a->DefinePrim(SdfPath("/Y/FromA"));
+    l->DefinePrim(SdfPath("/X/c"));
+    l->DefinePrim(SdfPath("/X/FromL"));
+    a->GetPrimAtPath(SdfPath("/Y")).GetReferences().AddReference(SdfReference(identifier(l), SdfPath("/X")));
+    l->GetPrimAtPath(SdfPath("/X/c")).GetReferences().AddReference(SdfReference(identifier(a), SdfPath("/Y")));
+    const SdfReference direct(identifier(l), SdfPath("/X"));
+    std::vector<std::string> warnings;
+    const TfWarningHandler previous =
+        TfSetWarningHandler([&warnings](const std::string& warning) { warnings.push_back(warning); });
+    const std::string leftOut = "Composition cycle at </S/c>: the reference of @" + identifier(l) + "@</X/c> to @"
+        + identifier(a) + "@</Y>";
+    const UsdStageRefPtr stage = UsdStage::CreateInMemory("cycle-above-stage");
+    const UsdPrim s = stage->DefinePrim(SdfPath("/S"));
+    s.GetReferences().AddReference(SdfReference(identifier(a), SdfPath("/Y")));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases{
+        {"the chain through A:/Y alone", [] {}},
+        {"the weaker arc to L:/X added", [&] { s.GetReferences().AddReference(direct); }},
+        {"and removed", [&] { s.GetReferences().RemoveReference(direct); }},
+        {"and added again", [&] { s.GetReferences().AddReference(direct); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        for (const UsdStageRefPtr& composed : {stage, UsdStage::Open(stage->GetRootLayer())}) {
+            warnings.clear();
+            const std::vector<std::string> lines = describeWithNames(composed);
+            const UsdPrim child = composed->GetPrimAtPath(SdfPath("/S/c"));
+            ASSERT_TRUE(child);
+            EXPECT_FALSE(composed->GetPrimAtPath(SdfPath("/S/c/FromA")));
+            EXPECT_TRUE(composed->GetPrimAtPath(SdfPath("/S/FromL")));
+            EXPECT_EQ(lines, describeWithNames(UsdStage::Open(stage->GetRootLayer())));
+        }
+    }
+    // The cycle is told when /S/c is composed.
+    warnings.clear();
+    UsdStage::Open(stage->GetRootLayer())->GetPrimAtPath(SdfPath("/S/c"));
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                            [&leftOut](const std::string& w) { return w.rfind(leftOut, 0) == 0; }))
+        << (warnings.empty() ? std::string("no warning") : warnings.front());
+    TfSetWarningHandler(previous);
+}
+
 TEST(UsdArcDependenciesTest, AnEditThatChangesWhichNodeReachesAPlaceFirstComposesAsAFreshStage)
 {
     // The hub is reached first at depth 2 (through the first rung); an arc
