@@ -81,12 +81,14 @@ struct UsdArcDependencies::Range
     std::vector<ArcSite> lost;
     /// The sites whose arcs reach it, with the number of their arcs that do.
     std::unordered_map<SiteKey, size_t, SiteKeyHash> parents;
-    /// Its arc sites, by path.
+    /// Its arc sites, by path (only while it is its place's first).
     std::map<SdfPath, Site> sites;
+    /// Whether it is the first range of its place, which lists its sites.
+    bool first = false;
 
-    /// Whether its arcs are followed: the chains that reach it are shorter
-    /// than the depth limit.
-    bool followsArcs() const { return depth < PrimCache::maxArcDepth; }
+    /// Whether its arcs are followed: it is its place's first, and the
+    /// chains that reach it are shorter than the depth limit.
+    bool followsArcs() const { return first && depth < PrimCache::maxArcDepth; }
     SdfPath sourcePath(const SdfPath& stagePath) const { return stagePath.ReplacePrefix(targetRoot, sourceRoot); }
     RangeKey key() const { return RangeKey{stack->root(), sourceRoot, targetRoot, depth}; }
 };
@@ -192,6 +194,123 @@ UsdArcDependencies::Range* UsdArcDependencies::range(uint64_t id) const
     return found == m_ranges.end() ? nullptr : found->second.get();
 }
 
+bool UsdArcDependencies::isFirst(const Range& range)
+{
+    return range.first;
+}
+
+UsdArcDependencies::RangeKey UsdArcDependencies::placeOf(const RangeKey& key)
+{
+    RangeKey place = key;
+    place.depth = 0;
+    return place;
+}
+
+uint64_t UsdArcDependencies::firstOf(uint64_t id) const
+{
+    const Range* reached = range(id);
+    if (!reached)
+        return 0;
+    const auto place = m_places.find(placeOf(reached->key()));
+    return place == m_places.end() || place->second.empty() ? 0 : place->second.begin()->second;
+}
+
+void UsdArcDependencies::filePlace(Range& made)
+{
+    const RangeKey key = made.key();
+    std::map<size_t, uint64_t>& depths = m_places[placeOf(key)];
+    const bool wasEmpty = depths.empty();
+    depths.emplace(key.depth, made.id);
+    if (depths.begin()->second != made.id)
+        return;
+    // The shortest chains reach it: it lists its sites; a first that was
+    // deeper lets its own go, and the arcs reaching the place read this one.
+    made.first = true;
+    if (!wasEmpty)
+        m_refirsted.push_back(placeOf(key));
+}
+
+void UsdArcDependencies::unfilePlace(const Range& dropped)
+{
+    const RangeKey key = dropped.key();
+    const auto place = m_places.find(placeOf(key));
+    if (place == m_places.end())
+        return;
+    const bool wasFirst = !place->second.empty() && place->second.begin()->second == dropped.id;
+    place->second.erase(key.depth);
+    if (place->second.empty())
+        m_places.erase(place);
+    else if (wasFirst)
+        m_refirsted.push_back(placeOf(key));
+}
+
+void UsdArcDependencies::refirst(const RangeKey& place)
+{
+    const auto found = m_places.find(place);
+    if (found == m_places.end())
+        return;
+    countCompositionWork(found->second.size());
+    const uint64_t first = found->second.begin()->second;
+    // A snapshot: letting sites go may drop deeper ranges of the place.
+    std::vector<uint64_t> ids;
+    for (const auto& [depth, id] : found->second)
+        ids.push_back(id);
+    // A first that came and went within the change leaves nothing changed
+    // but the arcs that read it meanwhile.
+    bool changed = false;
+    for (const uint64_t id : ids) {
+        Range* held = range(id);
+        if (!held)
+            continue;
+        const bool wasFirst = held->first;
+        held->first = id == first;
+        if (wasFirst && !held->first) {
+            changed = true;
+            held->gained.clear();
+            held->lost.clear();
+            std::vector<SdfPath> paths;
+            for (const auto& [path, site] : held->sites)
+                paths.push_back(path);
+            for (const SdfPath& path : paths) {
+                if (Range* live = range(id))
+                    dropSite(*live, path);
+            }
+        } else if (!wasFirst && held->first) {
+            changed = true;
+            m_pending[held->depth].push_back(id);
+        }
+    }
+    // The arcs that reach the place's ranges read the first: while an arc
+    // edit runs, their sites are told as those the chains changed (their
+    // prims step), otherwise the place's prims compose again.
+    const auto kept = m_places.find(place);
+    if (kept == m_places.end())
+        return;
+    const uint64_t now = kept->second.begin()->second;
+    for (const auto& [depth, id] : kept->second) {
+        const Range* held = range(id);
+        if (!held)
+            continue;
+        for (const auto& [key, count] : held->parents) {
+            Range* parent = range(key.range);
+            const auto site = parent ? parent->sites.find(key.path) : std::map<SdfPath, Site>::iterator();
+            if (!parent || site == parent->sites.end())
+                continue;
+            countCompositionWork(site->second.arcs.size());
+            for (size_t i = 0; i < site->second.arcs.size(); ++i) {
+                Arc& arc = site->second.arcs[i];
+                if (arc.linked != id || arc.range == now)
+                    continue;
+                arc.range = now;
+                changed = true;
+                noteChainArc(*parent, key.path, site->second, i);
+            }
+        }
+    }
+    if (changed && !m_noteChains)
+        m_refirstedPaths.push_back(place.targetRoot);
+}
+
 UsdArcDependencies::LayerUse& UsdArcDependencies::use(const SdfLayer* layer)
 {
     const auto [use, made] = m_layers.try_emplace(layer);
@@ -254,7 +373,9 @@ void UsdArcDependencies::rebuild()
     m_layers.clear();
     m_awaitingSites.clear();
     m_ranges.clear();
-    m_rangesByKey.clear();
+    m_places.clear();
+    m_refirsted.clear();
+    m_refirstedPaths.clear();
     m_payloadSites.clear();
     m_pending.clear();
     m_relinked.clear();
@@ -266,17 +387,21 @@ void UsdArcDependencies::rebuild()
     for (const SdfLayerRefPtr& layer : root->stack->layers)
         use(layer.get()).hold(root->id, root->sourceRoot);
     m_rootRange = root->id;
-    m_rangesByKey.emplace(root->key(), root->id);
+    filePlace(*root);
     m_pending[0].push_back(root->id);
     m_ranges.emplace(root->id, std::move(root));
     complete();
+    // Every prim composes again after a rebuild.
+    m_refirstedPaths.clear();
 }
 
 uint64_t UsdArcDependencies::link(const Range& owner, const SdfPath& sitePath, const Site& site, const Arc& arc)
 {
     const SiteKey parent{owner.id, sitePath};
     const RangeKey key{arc.stack->root(), arc.target, site.stagePath, owner.depth + 1};
-    if (const auto found = m_rangesByKey.find(key); found != m_rangesByKey.end()) {
+    const auto place = m_places.find(placeOf(key));
+    const auto found = place == m_places.end() ? std::map<size_t, uint64_t>::iterator() : place->second.find(key.depth);
+    if (place != m_places.end() && found != place->second.end()) {
         Range* reached = range(found->second);
         // Another chain reaches it: the sites of the chains may be more.
         if (++reached->parents[parent] == 1)
@@ -294,7 +419,7 @@ uint64_t UsdArcDependencies::link(const Range& owner, const SdfPath& sitePath, c
     for (const SdfLayerRefPtr& layer : made->stack->layers)
         use(layer.get()).hold(made->id, made->sourceRoot);
     const uint64_t id = made->id;
-    m_rangesByKey.emplace(key, id);
+    filePlace(*made);
     m_pending[made->depth].push_back(id);
     m_ranges.emplace(id, std::move(made));
     return id;
@@ -370,8 +495,8 @@ void UsdArcDependencies::countOrigin(Range& range, const ArcSite& site, bool in)
             // as one parent.
             std::vector<uint64_t> reached;
             for (const Arc& arc : arcSite.arcs) {
-                if (arc.range != 0)
-                    reached.push_back(arc.range);
+                if (arc.linked != 0)
+                    reached.push_back(arc.linked);
             }
             std::sort(reached.begin(), reached.end());
             reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
@@ -434,19 +559,23 @@ void UsdArcDependencies::chainSitesChanged(Range& owner)
                                            });
             if (!again)
                 continue;
-            const uint64_t before = arc.range;
+            const uint64_t before = arc.linked;
             followArc(owner, path, site, arc);
-            if ((before == 0) != (arc.range == 0)) {
-                ++m_chainChanges;
-                if (m_noteChains) {
-                    const auto [at, made] = m_chainSiteAt.try_emplace(SiteKey{owner.id, path}, m_chainSites.size());
-                    if (made)
-                        m_chainSites.push_back(ChainSite{owner.id, path, site.stagePath, {}});
-                    m_chainSites[at->second].arcs.emplace_back(arc.serial, i);
-                }
-            }
+            if ((before == 0) != (arc.linked == 0))
+                noteChainArc(owner, path, site, i);
         }
     }
+}
+
+void UsdArcDependencies::noteChainArc(const Range& owner, const SdfPath& path, const Site& site, size_t index)
+{
+    ++m_chainChanges;
+    if (!m_noteChains)
+        return;
+    const auto [at, made] = m_chainSiteAt.try_emplace(SiteKey{owner.id, path}, m_chainSites.size());
+    if (made)
+        m_chainSites.push_back(ChainSite{owner.id, path, site.stagePath, {}});
+    m_chainSites[at->second].arcs.emplace_back(site.arcs[index].serial, index);
 }
 
 void UsdArcDependencies::complete()
@@ -456,7 +585,13 @@ void UsdArcDependencies::complete()
     // first, and at one depth the ranges relinked before those to list: a
     // range is listed once the ranges that reach it are, with the sites of
     // all its chains.
-    while (!m_pending.empty() || !m_relinked.empty()) {
+    while (!m_pending.empty() || !m_relinked.empty() || !m_refirsted.empty()) {
+        if (!m_refirsted.empty()) {
+            const RangeKey place = m_refirsted.back();
+            m_refirsted.pop_back();
+            refirst(place);
+            continue;
+        }
         const size_t pendingDepth = m_pending.empty() ? SIZE_MAX : m_pending.begin()->first;
         const size_t relinkedDepth = m_relinked.empty() ? SIZE_MAX : m_relinked.begin()->first;
         if (pendingDepth < relinkedDepth) {
@@ -594,6 +729,7 @@ UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, co
             arcs[to].resolved = old.resolved;
             arcs[to].viaDefaultPrim = old.viaDefaultPrim;
             arcs[to].range = std::exchange(old.range, 0);
+            arcs[to].linked = std::exchange(old.linked, 0);
             arcs[to].serial = old.serial;
             old.movedOn = true;
             known[to] = true;
@@ -679,8 +815,9 @@ void UsdArcDependencies::release(const Range& owner, const SdfPath& path, Arc& a
     if (arc.stack && arc.viaDefaultPrim)
         releaseDefaultPrimSite(arc.stack->root(), key);
     countAwaiting(arc, key, false);
-    if (arc.range != 0)
-        unlink(key, std::exchange(arc.range, 0));
+    arc.range = 0;
+    if (arc.linked != 0)
+        unlink(key, std::exchange(arc.linked, 0));
 }
 
 void UsdArcDependencies::followArcs(Range& owner, const SdfPath& path, Site& site)
@@ -697,14 +834,16 @@ void UsdArcDependencies::followArc(Range& owner, const SdfPath& path, Site& site
     // and through the site itself.
     arc.cycle = arc.resolved && cycles(owner, path, arc);
     const bool follow = owner.followsArcs() && arc.resolved && !arc.cycle;
-    if (follow && arc.range == 0) {
+    if (follow && arc.linked == 0) {
         // An arc left out is not told of the sublayers of its stack: one
         // that changed meanwhile is taken again before the arc reaches it.
         if (!arc.stack->current())
             arc.stack = m_cache.layerStackFor(arc.stack->root());
-        arc.range = link(owner, path, site, arc);
-    } else if (!follow && arc.range != 0) {
-        unlink(SiteKey{owner.id, path}, std::exchange(arc.range, 0));
+        arc.linked = link(owner, path, site, arc);
+        arc.range = firstOf(arc.linked);
+    } else if (!follow && arc.linked != 0) {
+        arc.range = 0;
+        unlink(SiteKey{owner.id, path}, std::exchange(arc.linked, 0));
     }
 }
 
@@ -726,8 +865,9 @@ std::vector<uint64_t> UsdArcDependencies::unindexSite(const Range& owner, const 
         if (arc.stack && arc.viaDefaultPrim)
             releaseDefaultPrimSite(arc.stack->root(), key);
         countAwaiting(arc, key, false);
-        if (arc.range != 0)
-            reached.push_back(std::exchange(arc.range, 0));
+        arc.range = 0;
+        if (arc.linked != 0)
+            reached.push_back(std::exchange(arc.linked, 0));
     }
     if (site.payloads)
         m_payloadSites.erase({site.stagePath, owner.id});
@@ -758,7 +898,7 @@ void UsdArcDependencies::dropRanges(std::vector<uint64_t> ranges)
             m_rangesDropped.push_back(found->first);
         const std::unique_ptr<Range> dropped = std::move(found->second);
         m_ranges.erase(found);
-        m_rangesByKey.erase(dropped->key());
+        unfilePlace(*dropped);
         for (const SdfLayerRefPtr& layer : dropped->stack->layers)
             releaseRange(layer.get(), dropped->id, dropped->sourceRoot);
         for (auto& [path, site] : dropped->sites) {
@@ -1187,7 +1327,7 @@ void UsdArcDependencies::recordsChanged(const SdfLayer* layer, const SdfPath& pa
     const ChangeScope scope(*this);
     for (uint64_t id : rangesHolding(layer)) {
         Range* owner = range(id);
-        if (!owner)
+        if (!owner || !owner->followsArcs())
             continue;
         // Records above a range's root take the whole range with them.
         SdfPath below;

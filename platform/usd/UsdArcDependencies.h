@@ -66,12 +66,19 @@ struct LayerMapping
 /// stack seen below one of its paths, landing at a stage path, reached by
 /// chains of arcs of one length: the stage's root layer stack at the
 /// absolute root, and one range for each place that composition's arcs reach
-/// at each arc depth. A range lists its arc sites (the paths below its root
-/// whose records author references or payloads) in one place, and each site
-/// holds its arcs, each linked to the range it reaches. Arcs that meet again
-/// at one place and depth share its range (a diamond of arcs keeps a range
-/// per place and level, not per chain), which counts the arcs that reach
-/// it and goes with the last of them.
+/// at each arc depth. Arcs that meet again at one place and depth share its
+/// range (a diamond of arcs keeps a range per place and level, not per
+/// chain), which counts the arcs that reach it and goes with the last of
+/// them. Of the ranges of one place, the one reached by the shortest chains
+/// (the place's first range) alone lists its arc sites (the paths below its
+/// root whose records author references or payloads), each holding its arcs
+/// linked to the ranges they reach; composition reads every arc reaching
+/// the place as reaching that range, whichever node holds the place (the
+/// others are inert), so that the ranges kept are those of the places
+/// composition reaches, not one copy of all below a place per chain length.
+/// When a place's first range changes (a shorter chain comes, the shortest
+/// goes), the old one lets its sites go, the new one lists its own, and
+/// the place's stage path is told (`takeRefirstedPaths`).
 ///
 /// An edit works over again only what it touches: an arc edit the arcs of
 /// its own site that changed, an edit of records the sites at and below
@@ -81,8 +88,10 @@ struct LayerMapping
 /// an arc into the namespace of a site that every chain reaching its range
 /// went through, or deeper than the arc depth limit; a range reached by
 /// several chains leaves out an arc that any of them leaves out.
-/// Composition follows the arcs the bookkeeping follows, so that the two
-/// agree on what a stage reaches.
+/// Composition follows no arc the bookkeeping does not follow, so that the
+/// two agree on what a stage reaches; it leaves out besides an arc into
+/// the namespace of a node whose arcs made the node in its prim (a node
+/// holding a place by a chain longer than its first range's).
 class UsdArcDependencies
 {
 public:
@@ -109,8 +118,12 @@ public:
         /// The arc composes into the namespace of a site that a chain of
         /// arcs reaching its range went through: it is left out.
         bool cycle = false;
-        /// The range it reaches; 0 while it is not followed.
+        /// The range composition reads for it: the first range of the place
+        /// it reaches; 0 while it is not followed.
         uint64_t range = 0;
+        /// The range of that place at the depth of its own chains, which it
+        /// counts as a link.
+        uint64_t linked = 0;
         /// Its resolution and link went over to the same arc after an edit.
         bool movedOn = false;
         /// Tells the arc apart from every other of the process (kept by the
@@ -162,7 +175,8 @@ public:
     /// A site other than those the last `arcsChanged` edited some of whose
     /// arcs began or ceased to be followed there, as the sites the chains
     /// reaching its range went through changed (a cycle found or ended),
-    /// the ranges those arcs reach in turn included: the serials of those
+    /// the ranges those arcs reach in turn included, or whose arcs reach a
+    /// place that took another first range: the serials of those
     /// arcs, each with its place among the site's arcs when it changed
     /// (the site's arcs as they are now tell whether each is followed).
     struct ChainSite
@@ -176,8 +190,14 @@ public:
     const std::vector<ChainSite>& chainSites() const { return m_chainSites; }
     /// The ranges the last `arcsChanged` let go of.
     const std::vector<uint64_t>& rangesDropped() const { return m_rangesDropped; }
-    /// Whether the range is still kept (the last edit may have let it go).
-    bool keeps(uint64_t range) const { return this->range(range) != nullptr; }
+    /// Whether the range is still kept as its place's first (the last edit
+    /// may have let it go, or handed its place to another): composition
+    /// makes nodes of first ranges alone.
+    bool keeps(uint64_t range) const
+    {
+        const Range* kept = this->range(range);
+        return kept && isFirst(*kept);
+    }
     /// Records of the layer at and below the path came or went (or were
     /// replaced): every site at or below the path, in each range that holds
     /// the layer, is worked over.
@@ -243,6 +263,9 @@ public:
     /// The layers that began or ceased to be reached since the last call
     /// (some may have done both).
     std::vector<const SdfLayer*> takeChangedLayers();
+    /// The stage paths of the places whose first range changed since the
+    /// last call: the prims there and below compose again.
+    std::vector<SdfPath> takeRefirstedPaths() { return std::exchange(m_refirstedPaths, {}); }
     /// Counts the arcs of sites other than those worked over that began or
     /// ceased to be followed, as the sites the chains reaching their ranges
     /// went through changed: an edit that changed none touched its own
@@ -299,6 +322,21 @@ private:
     };
 
     Range* range(uint64_t id) const;
+    static bool isFirst(const Range& range);
+    /// The place of the range (its key at depth 0).
+    static RangeKey placeOf(const RangeKey& key);
+    /// The first range of the place of the range of that id.
+    uint64_t firstOf(uint64_t id) const;
+    /// Files a range made under its place; notes the place when it became
+    /// the first.
+    void filePlace(Range& made);
+    /// Takes a range dropped out of its place; notes the place when it was
+    /// the first and others stay.
+    void unfilePlace(const Range& dropped);
+    /// Brings a place whose first range changed up to date: the old first
+    /// lets its sites go, the new one is listed, and the arcs reaching the
+    /// place's ranges read the new one.
+    void refirst(const RangeKey& place);
     /// Links the arc of the site to the range of the place it reaches at
     /// the next depth, made (to be listed by `complete`) when there is none;
     /// answers its id.
@@ -317,6 +355,10 @@ private:
     /// Counts a site in or out of those the chains reaching the range went
     /// through, noting it when it came or went.
     void countOrigin(Range& range, const ArcSite& site, bool in);
+    /// Counts an arc of the site that began or ceased to be followed, or
+    /// reaches another range, as the chains changed; notes its site while
+    /// an arc edit runs.
+    void noteChainArc(const Range& owner, const SdfPath& path, const Site& site, size_t index);
     /// Lists the sites of the ranges made since the last call, and brings
     /// the ranges whose chains' sites changed up to date, with the ranges
     /// their arcs reach in turn, shallowest first.
@@ -406,7 +448,11 @@ private:
     uint64_t m_nextId = 1;
     uint64_t m_rootRange = 0;
     std::unordered_map<uint64_t, std::unique_ptr<Range>> m_ranges;
-    std::unordered_map<RangeKey, uint64_t, RangeKeyHash> m_rangesByKey;
+    /// The ranges of each place, by depth: the first is the shallowest.
+    std::unordered_map<RangeKey, std::map<size_t, uint64_t>, RangeKeyHash> m_places;
+    /// Places whose first range changed, to be brought up to date.
+    std::vector<RangeKey> m_refirsted;
+    std::vector<SdfPath> m_refirstedPaths;
     std::unordered_map<const SdfLayer*, LayerUse> m_layers;
     /// The sites whose arcs name an identifier that opened no layer, by the
     /// identifier (each counted by the arcs that name it).

@@ -88,6 +88,40 @@ public:
         }
     }
 
+    /// The node of an arc that reaches its place at another range now (the
+    /// place took another first range) stays, with the nodes its arcs made,
+    /// when the arcs of the new range make the same nodes in the same order:
+    /// each stands for the range and the arc it reaches by now, and the
+    /// children its opinions reach compose again. False, with nothing
+    /// changed, when they do not.
+    bool retarget(uint32_t node, const UsdArcDependencies::Arc& arc)
+    {
+        std::vector<Retarget> plan;
+        std::vector<std::string> left;
+        const int32_t maker = m_entry.nodes[node].madeBy;
+        if (maker < 0 || !planRetarget(node, arc, m_entry.nodes[size_t(maker)].offChain, plan, left))
+            return false;
+        for (const Retarget& step : plan) {
+            PrimNode& retargeted = m_entry.nodes[step.node];
+            if (retargeted.arc != step.arc) {
+                const auto made = m_entry.nodeOfArc.find(retargeted.arc);
+                if (made != m_entry.nodeOfArc.end() && made->second == step.node)
+                    m_entry.nodeOfArc.erase(made);
+                retargeted.arc = step.arc;
+                m_entry.nodeOfArc[step.arc] = step.node;
+            }
+            retargeted.offChain = step.offChain;
+            m_entry.setRange(step.node, step.range);
+            if (retargeted.inert)
+                continue;
+            m_composer.arcsOf(m_entry, step.node);
+            for (TfToken& name : PrimChildNames::nodeChildNames(retargeted))
+                namesGone.push_back(std::move(name));
+        }
+        cycles.insert(cycles.end(), left.begin(), left.end());
+        return true;
+    }
+
     /// The node of an arc that moved among its holder's arcs goes, with the
     /// nodes its arcs made, after the node `after` (not among them); when
     /// the nodes it passes are fewer, those go the other way instead. The
@@ -157,6 +191,53 @@ public:
     std::vector<std::string> cycles;
 
 private:
+    /// A node that stays, standing for another range and arc.
+    struct Retarget
+    {
+        uint32_t node;
+        uint64_t range;
+        uint64_t arc;
+        bool offChain;
+    };
+    /// Plans the retargeting of the node to the arc, with the nodes its
+    /// arcs made (the warnings of the arcs left out as cycles in `left`),
+    /// given whether the node that made it is made off its places' first
+    /// chains as it will stand: false when the arcs of the new range make
+    /// other nodes.
+    bool planRetarget(uint32_t node, const UsdArcDependencies::Arc& arc, bool makerOffChain, std::vector<Retarget>& plan,
+                      std::vector<std::string>& left) const
+    {
+        countCompositionWork();
+        const PrimNode& old = m_entry.nodes[node];
+        if (old.stack != arc.stack || old.path != arc.target)
+            return false;
+        PrimNode from = old;
+        from.range = arc.range;
+        from.offChain = makerOffChain || arc.linked != arc.range;
+        plan.push_back(Retarget{node, arc.range, arc.serial, from.offChain});
+        // An inert node makes no nodes.
+        if (old.inert)
+            return true;
+        std::vector<uint32_t> made;
+        const uint32_t end = m_entry.arcsEnd(node);
+        for (uint32_t i = old.next; i != end; i = m_entry.nodes[i].next) {
+            countCompositionWork();
+            if (!m_entry.nodes[i].removed() && m_entry.nodes[i].madeBy == int32_t(node))
+                made.push_back(i);
+        }
+        bool payloads = false;
+        const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(arc.range, old.path, &payloads);
+        size_t next = 0;
+        for (size_t i = 0; arcs && i < arcs->size(); ++i) {
+            const UsdArcDependencies::Arc& reaching = (*arcs)[i];
+            if (!PrimComposer::makesNode(m_entry, from, reaching, &left))
+                continue;
+            if (next == made.size() || !planRetarget(made[next], reaching, from.offChain, plan, left))
+                return false;
+            ++next;
+        }
+        return next == made.size();
+    }
     /// Moves one node after the node `after`, keeping its place among the
     /// nodes reaching its place: a place whose strongest node changed is
     /// due.
@@ -244,6 +325,7 @@ private:
             const PrimNode& old = m_entry.nodes[node];
             again.push_back(PrimNode{old.stack, old.path, old.sourceRoot, old.targetRoot, old.range, old.madeBy});
             again.back().arc = old.arc;
+            again.back().offChain = old.offChain;
             takeOutWithArcs(node);
         }
         for (PrimNode& node : again)
@@ -581,14 +663,17 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
                     return madeElsewhere;
                 if (makes && entry.nodes[made->second].range == (*arcs)[index].range)
                     continue;
+                if (makes && edit.retarget(made->second, (*arcs)[index]))
+                    continue;
                 edit.takeOut(made->second);
             }
             if (makes)
                 chainArcs.push_back(ChainArc{chainNode.node, arcs, index});
         }
     }
+    // A holder that stays has taken a range that is kept.
     for (const uint32_t holder : holdersGone) {
-        if (!entry.nodes[holder].removed())
+        if (!entry.nodes[holder].removed() && !m_dependencies.keeps(entry.nodes[holder].range))
             return rangeGone;
     }
     for (const HolderEdit& holderEdit : holderEdits) {

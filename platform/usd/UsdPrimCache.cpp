@@ -108,8 +108,13 @@ void PrimCache::layerMade(const SdfLayer* layer, std::vector<MappedChange>* out)
     followUsedLayers();
 }
 
-void PrimCache::followUsedLayers()
+void PrimCache::followUsedLayers(std::vector<MappedChange>* out)
 {
+    for (const SdfPath& stagePath : m_dependencies.takeRefirstedPaths()) {
+        invalidate(stagePath);
+        if (out)
+            out->push_back(MappedChange{stagePath, true});
+    }
     const std::vector<const SdfLayer*> changed = m_dependencies.takeChangedLayers();
     const std::shared_ptr<LayerChangeFollower> follower = m_follower.lock();
     if (!follower)
@@ -342,7 +347,8 @@ bool PrimCache::reaches(PrimEntry& entry, const SdfLayer* layer, const SdfPath& 
                 continue;
             countCompositionWork(arcs->size());
             for (const UsdArcDependencies::Arc& arc : *arcs) {
-                if (arc.range != 0 && arc.target == path && arc.stack->holds(layer))
+                if (arc.range != 0 && arc.target == path && arc.stack->holds(layer)
+                    && !PrimComposer::intoOwnChain(entry, node, arc))
                     return true;
             }
         }
@@ -391,7 +397,7 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
         return;
     if (change.kind == LayerChange::SublayerChange) {
         if (m_stackSteps.stepRootStack(change, out) || m_stackSteps.stepArcStack(change, out)) {
-            followUsedLayers();
+            followUsedLayers(out);
             return;
         }
         // The stacks that hold the layer are built again when next asked for.
@@ -405,7 +411,7 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
                 out->push_back(MappedChange{stagePath, true});
             }
         }
-        followUsedLayers();
+        followUsedLayers(out);
         return;
     }
     if (change.kind == LayerChange::LayerMetadataChange) {
@@ -414,7 +420,7 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
                 invalidate(stagePath);
                 out->push_back(MappedChange{stagePath, true});
             }
-            followUsedLayers();
+            followUsedLayers(out);
         }
         if (change.layer == m_rootLayer.get())
             out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), false});
@@ -446,7 +452,7 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
         } else {
             m_dependencies.recordsChanged(change.layer, change.path);
         }
-        followUsedLayers();
+        followUsedLayers(out);
         const std::vector<LayerMapping> after = m_dependencies.mappingsAt(change.layer, change.path, records);
         mappings.insert(mappings.end(), after.begin(), after.end());
     }

@@ -107,8 +107,10 @@ private:
 
     PrimEntry* entry(const SdfPath& path);
     PrimEntry* childEntry(PrimEntry& parent, const TfToken& name);
-    /// Brings the followed layers in line with those the dependencies reach.
-    void followUsedLayers();
+    /// Brings the followed layers in line with those the dependencies reach,
+    /// and composes again the prims at and below the places whose first
+    /// range changed (told in `out` when given).
+    void followUsedLayers(std::vector<MappedChange>* out = nullptr);
     void forgetIndex(PrimEntry& entry);
     /// Whether a change of the layer's record at the path (a field of it,
     /// or `records` at and below it that came, went or were replaced) may

@@ -56,7 +56,7 @@ bool PrimComposer::makesNode(const PrimEntry& entry, const PrimNode& from, const
 {
     if (!arc.resolved || !arc.stack->hasPrimSpec(arc.target))
         return false;
-    if (arc.cycle) {
+    if (arc.cycle || intoOwnChain(entry, from, arc)) {
         if (cycles)
             cycles->push_back(cycleText(entry, from, arc));
         else
@@ -67,10 +67,54 @@ bool PrimComposer::makesNode(const PrimEntry& entry, const PrimNode& from, const
     return arc.range != 0;
 }
 
+bool PrimComposer::intoOwnChain(const PrimEntry& entry, const PrimNode& from, const UsdArcDependencies::Arc& arc)
+{
+    // The bookkeeping counts the chains that reach the first range of the
+    // node's place, which may be shorter than the chain that made the node:
+    // the nodes whose arcs made it, in this prim and, through the nodes
+    // carried down, in the prims above (their paths moved down to this
+    // prim), are asked too. A node whose chain reached each place at its
+    // first range's depth is one of those chains, which the arc's own cycle
+    // test weighed.
+    if (!from.offChain)
+        return false;
+    const SdfLayer* layer = arc.stack->root();
+    const PrimEntry* prim = &entry;
+    // The names from the prim walked in down to the entry, innermost first.
+    std::vector<TfToken> below;
+    for (const PrimNode* node = &from;;) {
+        countCompositionWork();
+        if (node->stack && node->stack->root() == layer && relates(node->path, below, arc.target))
+            return true;
+        if (node->madeBy >= 0) {
+            node = &prim->nodes[size_t(node->madeBy)];
+            continue;
+        }
+        if (node->carriedFrom == PrimNode::none || !prim->parent)
+            return false;
+        below.push_back(prim->path.GetNameToken());
+        node = &prim->parent->nodes[node->carriedFrom];
+        prim = prim->parent;
+    }
+}
+
+bool PrimComposer::relates(const SdfPath& path, const std::vector<TfToken>& below, const SdfPath& target)
+{
+    if (path.HasPrefix(target))
+        return true;
+    if (!target.HasPrefix(path))
+        return false;
+    SdfPath moved = path;
+    for (auto name = below.rbegin(); name != below.rend(); ++name)
+        moved = moved.AppendChild(*name);
+    return moved.HasPrefix(target) || target.HasPrefix(moved);
+}
+
 PrimNode PrimComposer::arcNode(const PrimEntry& entry, uint32_t from, const UsdArcDependencies::Arc& arc)
 {
     PrimNode node{arc.stack, arc.target, arc.target, entry.path, arc.range, int32_t(from)};
     node.arc = arc.serial;
+    node.offChain = entry.nodes[from].offChain || arc.linked != arc.range;
     return node;
 }
 
@@ -202,9 +246,11 @@ void PrimComposer::compose(PrimEntry& child, PrimEntry& parent)
         const PrimNode& parentNode = parent.nodes[index];
         if (parentNode.passive())
             continue;
-        const uint32_t carried = child.appendNode(PrimNode{parentNode.stack, parentNode.path.AppendChild(name),
-                                                           parentNode.sourceRoot, parentNode.targetRoot,
-                                                           parentNode.range});
+        PrimNode made{parentNode.stack, parentNode.path.AppendChild(name), parentNode.sourceRoot,
+                      parentNode.targetRoot, parentNode.range};
+        made.carriedFrom = index;
+        made.offChain = parentNode.offChain;
+        const uint32_t carried = child.appendNode(std::move(made));
         ++carriedNodes;
         child.noteReach(carried);
         child.directArcs += expandArcs(carried, child);

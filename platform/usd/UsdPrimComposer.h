@@ -43,6 +43,14 @@ public:
     /// once the edit is sure to be kept).
     static bool makesNode(const PrimEntry& entry, const PrimNode& from, const UsdArcDependencies::Arc& arc,
                           std::vector<std::string>* cycles = nullptr);
+    /// Whether the arc composes into the namespace of the node or of one of
+    /// the nodes whose arcs made it, in the prim or in the prims above it
+    /// (moved down to the prim), asked of a node made off its places' first
+    /// chains alone (`PrimNode::offChain`).
+    static bool intoOwnChain(const PrimEntry& entry, const PrimNode& from, const UsdArcDependencies::Arc& arc);
+    /// Whether the path, moved down by the names `below` (innermost
+    /// first), lies at, above or below the target.
+    static bool relates(const SdfPath& path, const std::vector<TfToken>& below, const SdfPath& target);
     /// The node the arc of the node of that id makes.
     static PrimNode arcNode(const PrimEntry& entry, uint32_t from, const UsdArcDependencies::Arc& arc);
     /// The warning telling of an arc left out as a cycle.

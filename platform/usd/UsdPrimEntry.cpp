@@ -166,6 +166,19 @@ void PrimEntry::setInert(uint32_t node, bool inert)
     }
 }
 
+void PrimEntry::setRange(uint32_t node, uint64_t range)
+{
+    PrimNode& set = nodes[node];
+    if (set.range == range)
+        return;
+    const bool indexed = !set.passive();
+    if (indexed)
+        setInert(node, true);
+    set.range = range;
+    if (indexed)
+        setInert(node, false);
+}
+
 void PrimEntry::takeOutNode(size_t node)
 {
     countCompositionWork();

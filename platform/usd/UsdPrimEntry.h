@@ -76,6 +76,15 @@ struct PrimNode
     /// The serial of the arc that made it (`UsdArcDependencies::Arc`); 0
     /// for a node carried down.
     uint64_t arc = 0;
+    /// Made (in the prim, or in a prim above for a node carried down) along
+    /// a chain of arcs one of which reaches its place at another depth than
+    /// that of the place's first range: the
+    /// chains the bookkeeping weighed for the node's range need not be
+    /// its own.
+    bool offChain = false;
+    /// For a node carried down: the id of the parent's node it was carried
+    /// from (none for a root of composition).
+    uint32_t carriedFrom = none;
 
     static constexpr uint32_t none = UINT32_MAX;
 
@@ -192,6 +201,9 @@ struct PrimEntry
     /// Makes an inert node hold opinions, or one holding them inert,
     /// keeping the node index.
     void setInert(uint32_t node, bool inert);
+    /// Gives the node another range of the bookkeeping, keeping the node
+    /// index.
+    void setRange(uint32_t node, uint64_t range);
     /// Links the node in after the node `after` (none: first) and gives it
     /// an order key between its neighbours', spreading the keys of the
     /// nodes after it when they leave no room.

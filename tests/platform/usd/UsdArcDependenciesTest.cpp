@@ -3094,6 +3094,28 @@ TEST(UsdArcDependenciesTest, RangesOfOneStackReadItsArcListsOnceWhenItsSublayers
     EXPECT_LT(many - std::min(many, few), 8 * 60 + prims * 8) << few << " with 4 sublayers, " << many << " with 64";
 }
 
+namespace {
+
+/// A hub stage whose default prim /M has a child /M/Sub referencing the
+/// default prims of `leaves` leaf stages (held), each with a child of its
+/// own.
+UsdStageRefPtr hubOfLeaves(const std::string& name, size_t leaves, std::vector<UsdStageRefPtr>& held)
+{
+    const UsdStageRefPtr hub = UsdStage::CreateInMemory(name + "-hub");
+    hub->SetDefaultPrim(hub->DefinePrim(SdfPath("/M")));
+    const UsdPrim sub = hub->DefinePrim(SdfPath("/M/Sub"));
+    for (size_t i = 0; i < leaves; ++i) {
+        const UsdStageRefPtr leaf = UsdStage::CreateInMemory(name + "-leaf");
+        leaf->SetDefaultPrim(leaf->DefinePrim(SdfPath("/M")));
+        leaf->DefinePrim(SdfPath("/M/Leaf" + std::to_string(i)));
+        sub.GetReferences().AddReference(identifier(leaf));
+        held.push_back(leaf);
+    }
+    return hub;
+}
+
+} // namespace
+
 TEST(UsdArcDependenciesTest, ARangeWhoseStackChangesKeepsTheRangesItsArcsReach)
 {
     // A prim references a library whose default prim references a hub,
@@ -3104,16 +3126,7 @@ TEST(UsdArcDependenciesTest, ARangeWhoseStackChangesKeepsTheRangesItsArcsReach)
     QuietWarnings quiet;
     const auto editCost = [](size_t leaves) {
         std::vector<UsdStageRefPtr> held;
-        const UsdStageRefPtr hub = UsdStage::CreateInMemory("restack-hub");
-        hub->SetDefaultPrim(hub->DefinePrim(SdfPath("/M")));
-        const UsdPrim sub = hub->DefinePrim(SdfPath("/M/Sub"));
-        for (size_t i = 0; i < leaves; ++i) {
-            const UsdStageRefPtr leaf = UsdStage::CreateInMemory("restack-leaf");
-            leaf->SetDefaultPrim(leaf->DefinePrim(SdfPath("/M")));
-            leaf->DefinePrim(SdfPath("/M/Leaf" + std::to_string(i)));
-            sub.GetReferences().AddReference(identifier(leaf));
-            held.push_back(leaf);
-        }
+        const UsdStageRefPtr hub = hubOfLeaves("restack", leaves, held);
         const UsdStageRefPtr library = UsdStage::CreateInMemory("restack-library");
         library->SetDefaultPrim(library->DefinePrim(SdfPath("/M")));
         library->GetDefaultPrim().GetReferences().AddReference(identifier(hub));
@@ -3140,6 +3153,179 @@ TEST(UsdArcDependenciesTest, ARangeWhoseStackChangesKeepsTheRangesItsArcsReach)
     const uint64_t few = editCost(4);
     const uint64_t many = editCost(64);
     EXPECT_LT(many - std::min(many, few), 60u) << few << " with 4 leaves, " << many << " with 64";
+}
+
+namespace {
+
+/// A ladder of stages that reach each other along chains of every length
+/// from 1 to `rungs`: /P references every rung's /M, each rung's /M the
+/// next rung's and a hub's, whose child references `leaves` leaves. Each
+/// rung and the hub are reached at several arc depths.
+struct Ladder
+{
+    Ladder(size_t rungs, size_t leaves)
+    {
+        hub = hubOfLeaves("ladder", leaves, held);
+        for (size_t i = 0; i < rungs; ++i) {
+            const UsdStageRefPtr rung = UsdStage::CreateInMemory("ladder-rung");
+            rung->SetDefaultPrim(rung->DefinePrim(SdfPath("/M")));
+            rung->DefinePrim(SdfPath("/M/Rung" + std::to_string(i)));
+            this->rungs.push_back(rung);
+        }
+        for (size_t i = 0; i < rungs; ++i) {
+            const UsdReferences references = this->rungs[i]->GetDefaultPrim().GetReferences();
+            if (i + 1 < rungs)
+                references.AddReference(identifier(this->rungs[i + 1]));
+            references.AddReference(identifier(hub));
+        }
+        stage = UsdStage::CreateInMemory("ladder-stage");
+        const UsdPrim p = stage->DefinePrim(SdfPath("/P"));
+        for (const UsdStageRefPtr& rung : this->rungs)
+            p.GetReferences().AddReference(identifier(rung));
+    }
+
+    UsdStageRefPtr hub;
+    std::vector<UsdStageRefPtr> rungs;
+    std::vector<UsdStageRefPtr> held;
+    UsdStageRefPtr stage;
+};
+
+} // namespace
+
+TEST(UsdArcDependenciesTest, PlacesReachedAlongChainsOfManyLengthsKeepOneRangeThatFollowsArcs)
+{
+    // Composition expands the first node that reaches a place, whatever
+    // the length of its chain: what a fresh stage costs grows with the
+    // places and arcs, not with a copy of all below a place for each
+    // length of chain that reaches it.
+    QuietWarnings quiet;
+    const auto openCost = [](size_t rungs) {
+        const Ladder ladder(rungs, 16);
+        const uint64_t before = Detail::compositionWork();
+        const UsdStageRefPtr fresh = UsdStage::Open(ladder.stage->GetRootLayer());
+        const std::vector<std::string> lines = describeWithNames(fresh);
+        const uint64_t cost = Detail::compositionWork() - before;
+        EXPECT_TRUE(fresh->GetPrimAtPath(SdfPath("/P/Sub/Leaf15")));
+        EXPECT_TRUE(fresh->GetPrimAtPath(SdfPath("/P/Rung" + std::to_string(rungs - 1))));
+        return cost;
+    };
+    const uint64_t few = openCost(4);
+    const uint64_t many = openCost(16);
+    // Four times the rungs: four times the arcs, and twelve more rungs'
+    // prims read.
+    EXPECT_LT(many, 5 * few) << few << " with 4 rungs, " << many << " with 16";
+}
+
+TEST(UsdArcDependenciesTest, ACycleThroughALongerChainInAPrimAboveIsLeftOutWhicheverChainReachesThePlaceFirst)
+{
+    // /S references A:/Y, which references L:/X, and, weaker, L:/X itself:
+    // the place of L:/X is reached first one arc down, while the node
+    // holding it was made two arcs down, through A:/Y. L:/X/c references
+    // A:/Y: at /S/c that composes A:/Y into its own namespace through the
+    // chain of /S's nodes, and is left out as a cycle (no children of A:/Y
+    // under /S/c), whether the weaker arc is there when the stage opens or
+    // comes and goes by edits.
+    const UsdStageRefPtr a = UsdStage::CreateInMemory("cycle-above-a");
+    const UsdStageRefPtr l = UsdStage::CreateInMemory("cycle-above-l");
+    a->DefinePrim(SdfPath("/Y/c"));
+    a->DefinePrim(SdfPath("/Y/FromA"));
+    l->DefinePrim(SdfPath("/X/c"));
+    l->DefinePrim(SdfPath("/X/FromL"));
+    a->GetPrimAtPath(SdfPath("/Y")).GetReferences().AddReference(SdfReference(identifier(l), SdfPath("/X")));
+    l->GetPrimAtPath(SdfPath("/X/c")).GetReferences().AddReference(SdfReference(identifier(a), SdfPath("/Y")));
+    const SdfReference direct(identifier(l), SdfPath("/X"));
+    std::vector<std::string> warnings;
+    const TfWarningHandler previous =
+        TfSetWarningHandler([&warnings](const std::string& warning) { warnings.push_back(warning); });
+    const std::string leftOut = "Composition cycle at </S/c>: the reference of @" + identifier(l) + "@</X/c> to @"
+        + identifier(a) + "@</Y>";
+    const UsdStageRefPtr stage = UsdStage::CreateInMemory("cycle-above-stage");
+    const UsdPrim s = stage->DefinePrim(SdfPath("/S"));
+    s.GetReferences().AddReference(SdfReference(identifier(a), SdfPath("/Y")));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases{
+        {"the chain through A:/Y alone", [] {}},
+        {"the weaker arc to L:/X added", [&] { s.GetReferences().AddReference(direct); }},
+        {"and removed", [&] { s.GetReferences().RemoveReference(direct); }},
+        {"and added again", [&] { s.GetReferences().AddReference(direct); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        for (const UsdStageRefPtr& composed : {stage, UsdStage::Open(stage->GetRootLayer())}) {
+            warnings.clear();
+            const std::vector<std::string> lines = describeWithNames(composed);
+            const UsdPrim child = composed->GetPrimAtPath(SdfPath("/S/c"));
+            ASSERT_TRUE(child);
+            EXPECT_FALSE(composed->GetPrimAtPath(SdfPath("/S/c/FromA")));
+            EXPECT_TRUE(composed->GetPrimAtPath(SdfPath("/S/FromL")));
+            EXPECT_EQ(lines, describeWithNames(UsdStage::Open(stage->GetRootLayer())));
+        }
+    }
+    // The cycle is told when /S/c is composed.
+    warnings.clear();
+    UsdStage::Open(stage->GetRootLayer())->GetPrimAtPath(SdfPath("/S/c"));
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                            [&leftOut](const std::string& w) { return w.rfind(leftOut, 0) == 0; }))
+        << (warnings.empty() ? std::string("no warning") : warnings.front());
+    TfSetWarningHandler(previous);
+}
+
+TEST(UsdArcDependenciesTest, AnEditThatChangesWhichNodeReachesAPlaceFirstComposesAsAFreshStage)
+{
+    // The hub is reached first at depth 2 (through the first rung); an arc
+    // to it put in front of /P's arcs, moved to the back, taken out, a
+    // rung's arc to it taken out and back, the first rung's arcs cleared
+    // and set again, and a sublayer that references the hub put into the
+    // first rung's stack and taken out: after each, the stage composes as
+    // a fresh one.
+    QuietWarnings quiet;
+    Ladder ladder(4, 3);
+    const UsdPrim p = ladder.stage->GetPrimAtPath(SdfPath("/P"));
+    const UsdPrim first = ladder.rungs[0]->GetDefaultPrim();
+    const UsdPrim second = ladder.rungs[1]->GetDefaultPrim();
+    const UsdStageRefPtr sublayer = UsdStage::CreateInMemory("ladder-sublayer");
+    sublayer->OverridePrim(SdfPath("/M")).GetReferences().AddReference(identifier(ladder.hub));
+    const SdfReference toHub(identifier(ladder.hub));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases{
+        {"an arc to the hub in front", [&] { p.GetReferences().AddReference(toHub, UsdListPositionFrontOfPrependList); }},
+        {"moved to the back", [&] {
+             p.GetReferences().RemoveReference(toHub);
+             p.GetReferences().AddReference(toHub, UsdListPositionBackOfPrependList);
+         }},
+        {"taken out", [&] { p.GetReferences().RemoveReference(toHub); }},
+        {"a rung's arc to the hub taken out", [&] { first.GetReferences().RemoveReference(toHub); }},
+        {"and back", [&] { first.GetReferences().AddReference(toHub); }},
+        {"the first rung's arcs cleared", [&] { first.GetReferences().ClearReferences(); }},
+        {"and set again", [&] {
+             first.GetReferences().SetReferences({SdfReference(identifier(ladder.rungs[1])), toHub});
+         }},
+        {"the second rung's arc to the third in front", [&] {
+             second.GetReferences().RemoveReference(SdfReference(identifier(ladder.rungs[2])));
+             second.GetReferences().AddReference(identifier(ladder.rungs[2]));
+         }},
+        {"a sublayer referencing the hub", [&] {
+             ladder.rungs[0]->GetRootLayer()->InsertSubLayerPath(identifier(sublayer));
+         }},
+        {"the sublayer taken out", [&] { ladder.rungs[0]->GetRootLayer()->GetSubLayerPaths().clear(); }},
+        {"/P's arcs cleared", [&] { p.GetReferences().ClearReferences(); }},
+        {"and one to the last rung", [&] { p.GetReferences().AddReference(identifier(ladder.rungs[3])); }},
+    };
+    for (const Case& c : cases) {
+        c.edit();
+        const UsdStageRefPtr fresh = UsdStage::Open(ladder.stage->GetRootLayer());
+        EXPECT_EQ(describeWithNames(ladder.stage), describeWithNames(fresh)) << c.name;
+        EXPECT_EQ(usedLayers(ladder.stage), usedLayers(fresh)) << c.name;
+    }
 }
 
 TEST(UsdArcDependenciesTest, ALinkOfADeepChainCostsTheSameAtEveryDepth)

@@ -56,7 +56,10 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // over one that a prim of another stage holds, with a child the copy has
 // not (step 202). Seed 1701043 adds, last of the appended arcs, a
 // reference the record appends already, which moves it past an arc whose
-// node holds nothing (step 388). Seeds 1201302 (step 345) and 100160 (step
+// node holds nothing (step 388). Seeds 2200479 (step 311) and 2200547
+// (step 362) add an arc that hands the place of a holder's range to a
+// range reached by a shorter chain: the holder goes with the node of the
+// arc that reached it, and the node that comes takes its place. Seeds 1201302 (step 345) and 100160 (step
 // 389) edit the arcs of records that the nodes of instance proxies hold,
 // which the comparison used to pass over; they take seconds and minutes,
 // and the stepped road's test of an arc edit below an instance stands for
@@ -74,7 +77,9 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // nodes go and come again under the new arc's node, which a fresh stage
 // makes so too; the road's nodes are measured against nodes told by the
 // chain of arcs that reaches them (the work of both goes over its bound
-// before).
+// before). Seed 2201543 removes a payload that reached a place first
+// (step 323), handing the place to a range reached further down: the
+// node holding it and the nodes below stay, standing for the new ranges.
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
     struct Seed
@@ -88,7 +93,8 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
                           {1201360u, 310, false}, {1500911u, 344, false}, {1501521u, 345, false},
                           {1501547u, 203, true}, {1701043u, 389, false},
                           {2200223u, 377, false}, {2501433u, 226, false},
-                          {2700673u, 358, false}, {2701782u, 335, false}};
+                          {2700673u, 358, false}, {2701782u, 335, false},
+                          {2200479u, 312, false}, {2200547u, 363, false}, {2201543u, 324, false}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);

@@ -808,6 +808,64 @@ TEST(UsdPrimArcStepsTest, AnArcToTheSitePlaceOfAnotherArcOfItsPrimTakesThePlaceO
     }
 }
 
+TEST(UsdPrimArcStepsTest, ANodeWhosePlaceTakesAnotherFirstRangeKeepsItsNodes)
+{
+    // The holder references a library whose default prim references a hub
+    // of many parts (the hub's nodes lie two arcs down), and reaches the hub
+    // by an arc of its own besides, weaker, one arc down: the hub's place is
+    // first reached there, and its node holding the place reads that range.
+    // The holder's own arc taken out hands the place to the range two arcs
+    // down, and put back hands it back: the hub's node and its parts' stay,
+    // each standing for the range it reads now, so that the steps cost the
+    // holder's own arc's node, not the hub's nodes made again (the holder
+    // keeps a payload of its own, so that the arcs leave it what it is).
+    constexpr size_t count = 40;
+    const UsdStageRefPtr hub = libraryOfMany("refirst-hub", count);
+    const UsdStageRefPtr library = modelStage("refirst-library", {"Library"});
+    library->GetDefaultPrim().GetReferences().AddReference(layerName(hub));
+    const UsdStageRefPtr small = modelStage("refirst-small", {"Small"});
+    struct Case
+    {
+        const char* name;
+        std::function<void(const UsdPrim&)> add;
+        std::function<void(const UsdPrim&)> remove;
+    };
+    const std::vector<Case> cases{
+        {"a reference", [&](const UsdPrim& holder) {
+             holder.GetReferences().AddReference(SdfReference(layerName(hub)), UsdListPositionBackOfAppendList);
+         },
+         [&](const UsdPrim& holder) { holder.GetReferences().RemoveReference(SdfReference(layerName(hub))); }},
+        {"a payload", [&](const UsdPrim& holder) { holder.GetPayloads().AddPayload(layerName(hub)); },
+         [&](const UsdPrim& holder) { holder.GetPayloads().RemovePayload(SdfPayload(layerName(hub))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory(std::string("refirst-holder-") + c.name);
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        holder.GetReferences().AddReference(layerName(library));
+        // A payload of its own keeps the holder one with payloads.
+        holder.GetPayloads().AddPayload(layerName(small));
+        c.add(holder);
+        SteppedStage stepped(stage, UINT64_MAX);
+        const auto holderWhole = [&stepped] {
+            return std::count(stepped.composedWhole.begin(), stepped.composedWhole.end(), SdfPath("/Holder"));
+        };
+        // The holder's own arc's node, inert, goes and comes.
+        constexpr uint64_t bound = 4;
+        for (int round = 0; round < 2; ++round) {
+            uint64_t before = nodesStepped();
+            stepped.step("the holder's arc to the hub removed", [&] { c.remove(holder); });
+            EXPECT_LE(nodesStepped() - before, bound) << "removed " << round;
+            EXPECT_EQ(holderWhole(), 0) << "removed " << round;
+            before = nodesStepped();
+            stepped.step("the holder's arc to the hub added", [&] { c.add(holder); });
+            EXPECT_LE(nodesStepped() - before, bound) << "added " << round;
+            EXPECT_EQ(holderWhole(), 0) << "added " << round;
+        }
+        ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part" + std::to_string(count - 1))));
+    }
+}
+
 TEST(UsdPrimArcStepsTest, AnArcListSetWholeOverTheListsOfWeakerRecordsKeepsTheArcsItShares)
 {
     // The holder's record prepends a reference to a model and appends one
