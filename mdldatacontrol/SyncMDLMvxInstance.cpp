@@ -74,7 +74,13 @@ struct SyncParamInput
     /// found: two inputs that swap names in one edit each keep their own.
     DataPointerBox<Parameter> parameter;
     Ptv::Data::ListenerBridge<1, 1> inputListener;
-    std::unique_ptr<Ptv::Data::ListenerBridge<1, 1>> defaultListener;
+    /// Hears the default value edited in place and replaced (the holder's
+    /// constant taken out and another put in, as the data controller sets
+    /// a default).
+    using DefaultListener = Ptv::Data::ListenerBridge<1, Ptv::Data::MessageKind::DescendantChanged
+                                                             | Ptv::Data::MessageKind::ChildrenInserted
+                                                             | Ptv::Data::MessageKind::ChildrenRemoved>;
+    std::unique_ptr<DefaultListener> defaultListener;
 };
 
 /// One graph output as last seen, with the uid of its bridging.
@@ -256,7 +262,7 @@ std::unique_ptr<SyncParamInput> SyncMDLMvxInstance::Impl::createInputRecord(Para
 
 void SyncMDLMvxInstance::Impl::listenToDefault(SyncParamInput& record, ParamInput& input)
 {
-    record.defaultListener = std::make_unique<Ptv::Data::ListenerBridge<1, 1>>();
+    record.defaultListener = std::make_unique<SyncParamInput::DefaultListener>();
     SyncParamInput* held = &record;
     record.defaultListener->connect([this, held](const DataMessage& message) {
         onDefaultChanged(*held, ModificationContext::ofCommand(message.context));

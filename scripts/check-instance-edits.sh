@@ -18,8 +18,8 @@
 # covered header, the members of the data it follows are listed below; the
 # edits of a member are the public calls of its kind that take a
 # ModificationContext (data/ContainerListBase.h for a list, data/Attribute.h
-# for an attribute), read from those headers, so that a new edit of a list
-# or an attribute is met too. Each such edit, the covered header's own public
+# for an attribute, data/ContainerUnionBase.h for a union), read from those
+# headers, so that a new edit of a list, an attribute or a union is met too. Each such edit, the covered header's own public
 # calls taking a ModificationContext and the data controller's calls listed
 # below must be a row of its table in the tester; the check fails (exit 1), naming
 # each, when one is not, when a row names no such edit, when a listed member
@@ -63,13 +63,14 @@ function_data = ["Function::paramInputs", "FuncNode::connections", "Package::con
 # What the MDL graphs' compositing-graph instances (their synchronisation
 # and their node controller) follow: the compositing graph's outputs and
 # inputs (their lists and attributes), the package holding it and its
-# identifier, the instance's path; the controller also the instance's
+# identifier, a value input's default value (which a parameter left at
+# its default follows), the instance's path; the controller also the instance's
 # bridgings (the input bridgings' local identifiers name its input
 # connectors), its base parameters ("$uvw" is an input) and the links of
 # the nodes.
 mdl_compositing_data = ["Graph::graphOutputs", "Graph::paramInputs", "Package::content", "GraphOutput::identifier",
                         "ParamInput::identifier", "ParamInput::type", "ParamInput::isConnectable", "Graph::identifier",
-                        "MDLGraphNodeImplementationMVXInstance::path"]
+                        "ParamInput::defaultValue", "MDLGraphNodeImplementationMVXInstance::path"]
 mdl_compositing_controller_data = mdl_compositing_data + [
     "MDLGraphNodeImplementationMVXInstance::inputBridgings", "MDLGraphNodeImplementationMVXInstance::outputBridgings",
     "MDLGraphNodeImplementationMVXInstance::parameters",
@@ -224,8 +225,21 @@ def public_context_calls(path, cls):
 failures = []
 list_edits = public_context_calls(os.path.join(root, "data/ContainerListBase.h"), "ContainerListBase")
 attribute_edits = public_context_calls(os.path.join(root, "data/Attribute.h"), "Attribute")
-if not list_edits or not attribute_edits:
-    failures.append("data/ContainerListBase.h or data/Attribute.h: no edit taking a ModificationContext found")
+union_edits = public_context_calls(os.path.join(root, "data/ContainerUnionBase.h"), "ContainerUnionBase")
+if not list_edits or not attribute_edits or not union_edits:
+    failures.append("data/ContainerListBase.h, data/Attribute.h or data/ContainerUnionBase.h: no edit taking a "
+                    "ModificationContext found")
+
+
+def is_union(kind):
+    """Whether the member's type is a union: a class of the content headers derived from ContainerUnion."""
+    name = kind.split("::")[-1].strip()
+    for folder in ("mvxdata/content", "mdldata/content"):
+        path = os.path.join(root, folder, name + ".h")
+        if os.path.exists(path) and re.search(r"\bclass\s+" + name + r"\s*:\s*public\s+(?:[\w:]+::)?ContainerUnion\b",
+                                              strip(open(path, encoding="utf-8").read())):
+            return True
+    return "ContainerUnion" in kind
 
 operations = set()
 table_operations = {}
@@ -256,7 +270,7 @@ for header, follows in covered.items():
                             f"the header of {member.split('::')[0]} (mvxdata/content, mdldata/content) has no such member")
             continue
         kind = declared.group(1)
-        edits = attribute_edits if "Attribute" in kind else list_edits
+        edits = attribute_edits if "Attribute" in kind else union_edits if is_union(kind) else list_edits
         for edit in edits:
             operations.add(f"{member}.{edit}")
             wanted.add(f"{member}.{edit}")

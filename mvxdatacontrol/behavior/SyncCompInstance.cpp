@@ -281,6 +281,18 @@ public:
         connect(this, &SyncGraphOutput::onGraphOutputChanged);
         output->addListener(*this);
     }
+    ~SyncGraphOutput() override { standFor(0); }
+    SyncGraphOutput(const SyncGraphOutput&) = delete;
+    SyncGraphOutput& operator=(const SyncGraphOutput&) = delete;
+
+    /// Stands for the bridging of the uid (0: none) from now on.
+    void standFor(std::uint32_t uid)
+    {
+        if (uid == bridgingUid)
+            return;
+        owner->refileFollower(*this, bridgingUid, uid);
+        bridgingUid = uid;
+    }
 
     void onGraphOutputChanged(const DataMessage& message) { follow(ModificationContext::ofCommand(message.context)); }
     /// Follows what changed in the output since it was last seen (its
@@ -292,7 +304,7 @@ public:
     std::string identifier;
     std::uint32_t channels = 0;
     /// The uid of the instance's bridging, and of the node's output, that
-    /// stand for this output; 0 when there is none.
+    /// stand for this output; 0 when there is none (set by `standFor`).
     std::uint32_t bridgingUid = 0;
     Ptv::Data::DataPointerBox<CompNode> node;
 };
@@ -341,8 +353,12 @@ void SyncCompInstance::SyncGraphOutput::follow(ModificationContext* context)
                 for (OutputBridging* bridging : bridgings.withUid(bridgingUid))
                     bridging->identifier.setValue(*context, newIdentifier);
                 // A bridging that carried the new identifier already is
-                // taken over: its links read this output from now on.
-                if (OutputBridging* other = bridgings.named(newIdentifier, &bridgingUid)) {
+                // taken over: its links read this output from now on. One
+                // another output stands for that was renamed away in the
+                // same edit is not (two outputs swapping their names): that
+                // output renames it when its own message comes.
+                OutputBridging* other = bridgings.named(newIdentifier, &bridgingUid);
+                if (other && !owner->isRenamedAway(other->uid.value(), newIdentifier)) {
                     const std::uint32_t otherUid = other->uid.value();
                     for (const auto& link : syncLinksReading(*instanceNode, otherUid)) {
                         if (Connection* connection = link.get())
@@ -352,10 +368,11 @@ void SyncCompInstance::SyncGraphOutput::follow(ModificationContext* context)
                     if (CompOutput* stale = syncOutputWithUid(*instanceNode, otherUid))
                         instanceNode->compOutputs.eraseObject(*context, stale);
                 }
-            } else if (OutputBridging* existing = bridgings.named(newIdentifier)) {
+            } else if (OutputBridging* existing = bridgings.named(newIdentifier);
+                       existing && !owner->isRenamedAway(existing->uid.value(), newIdentifier)) {
                 // No bridging of its own to hand the links over to: the one
                 // that carries the new identifier stands for the output.
-                bridgingUid = existing->uid.value();
+                standFor(existing->uid.value());
             }
         }
         if (newChannels != channels && bridgingUid != 0) {
@@ -373,7 +390,7 @@ void SyncCompInstance::SyncGraphOutput::follow(ModificationContext* context)
             carried = carried || bridging->identifier.value() == newIdentifier;
         if (!carried) {
             const OutputBridging* named = bridgings.named(newIdentifier);
-            bridgingUid = named ? named->uid.value() : 0;
+            standFor(named ? named->uid.value() : 0);
         }
     }
     identifier = newIdentifier;
@@ -428,6 +445,33 @@ OutputBridgingLookup& SyncCompInstance::bridgingLookup()
         m_bridgingLookup = std::make_unique<OutputBridgingLookup>(instance ? &instance->outputBridgings : nullptr);
     }
     return *m_bridgingLookup;
+}
+
+void SyncCompInstance::refileFollower(SyncGraphOutput& follower, std::uint32_t former, std::uint32_t uid)
+{
+    if (former != 0) {
+        const auto found = m_followers.find(former);
+        if (found != m_followers.end()) {
+            found->second.erase(&follower);
+            if (found->second.empty())
+                m_followers.erase(found);
+        }
+    }
+    if (uid != 0)
+        m_followers[uid].insert(&follower);
+}
+
+bool SyncCompInstance::isRenamedAway(std::uint32_t bridgingUid, const std::string& identifier) const
+{
+    const auto found = m_followers.find(bridgingUid);
+    if (found == m_followers.end())
+        return false;
+    for (const SyncGraphOutput* follower : found->second) {
+        const GraphOutput* output = follower->output.get();
+        if (output && output->identifier.value() != identifier)
+            return true;
+    }
+    return false;
 }
 
 Graph* SyncCompInstance::graph() const
@@ -560,14 +604,14 @@ std::unique_ptr<SyncCompInstance::SyncGraphOutput> SyncCompInstance::createSyncG
         bridging = bridgingLookup().named(entry->identifier);
     }
     if (bridging) {
-        entry->bridgingUid = bridging->uid.value();
+        entry->standFor(bridging->uid.value());
         return entry;
     }
     if (context) {
         const Graph* graph = m_graph.get();
         const std::int64_t position = graph ? graph->graphOutputs.indexOf(output) : -1;
-        entry->bridgingUid = addInstanceOutput(*context, entry->identifier, entry->channels,
-                                               position < 0 ? ~std::size_t(0) : std::size_t(position));
+        entry->standFor(addInstanceOutput(*context, entry->identifier, entry->channels,
+                                          position < 0 ? ~std::size_t(0) : std::size_t(position)));
     }
     return entry;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/DataMessage.h"
@@ -82,6 +83,13 @@ private:
     OutputBridgingLookup& bridgingLookup();
 
     void referenceArrived(Ptv::Data::BaseObject* object) override;
+    /// Files the follower under the bridging of the uid instead of the
+    /// former one (0: none).
+    void refileFollower(SyncGraphOutput& follower, std::uint32_t former, std::uint32_t uid);
+    /// Whether a follower stands for the bridging of the uid whose output
+    /// carries another identifier than the one given now: renamed in the
+    /// running edit, its rename not followed yet.
+    bool isRenamedAway(std::uint32_t bridgingUid, const std::string& identifier) const;
 
     void resynchronize();
     void clearFollowing();
@@ -124,6 +132,9 @@ private:
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode> m_node;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompInstance> m_instance;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_graph;
+    /// The followers of outputs standing for each bridging, by its uid
+    /// (before the followers: they leave it as they go).
+    std::unordered_map<std::uint32_t, std::unordered_set<const SyncGraphOutput*>> m_followers;
     /// One entry per graph output and input, in their lists' orders; an
     /// element taken out near the front moves the entries before it only.
     std::deque<std::unique_ptr<SyncGraphOutput>> m_outputs;

@@ -15,6 +15,7 @@
 #include "mvxdata/content/CompInputValue.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdatacontrol/data/ListKeyIndex.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/data/TakenIdentifiers.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
@@ -224,6 +225,12 @@ bool InputValueListController::addInputValue(std::uint32_t type, const std::stri
     const Ptv::Data::DataPointerBox<InputValueList> list = m_list;
     if (!list || !list->isAttachedToRoot())
         return false;
+    // Stored, an identifier the package cannot hold would fail every later
+    // save: refused before anything changes.
+    if (!isStorableText(requestedIdentifier)) {
+        warnUnstorable(QStringLiteral("The identifier given to a new input value"));
+        return false;
+    }
     const std::string identifier = makeUniqueIdentifier(requestedIdentifier);
     return GraphEdits::run(
         [list, identifier, type](Ptv::Data::ModificationContext& context) {

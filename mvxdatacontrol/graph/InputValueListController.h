@@ -51,7 +51,8 @@ public:
     const std::string& getMirroredIdentifier(std::uint64_t index) const;
 
     /// "Add Input Value": appends a value of the type with the unique form
-    /// of the requested identifier. False when nothing was added.
+    /// of the requested identifier. False when nothing was added (one a
+    /// package cannot store is refused, with a warning).
     bool addInputValue(std::uint32_t type, const std::string& requestedIdentifier);
     /// "Move an input value": the value at `from` ends at `to`; nothing for
     /// an index outside the list or equal indexes.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -339,6 +340,16 @@ const std::vector<Operation<World>>& mdlOperations()
     static const std::vector<Operation<World>> table = [] {
         std::vector<Operation<World>> rows = listRows(mdlListTargets());
         addGraphRows<World>(rows, 6, twoInputs);
+        // A value input's default value made anew: the instance's parameter
+        // left at its default follows it.
+        rows.push_back({"ParamInput::defaultValue.set", 2, [](World& w, ModificationContext& c) {
+                            ParamInput* input = anyInput(w);
+                            if (!input || input->isConnectable.value() || input->type.value() != 256u)
+                                return;
+                            auto* value = new Ptv::MVXData::Content::ConstantValueFloat1();
+                            value->setValueNoHistory(Ptv::Data::Vec<float, 1>(float(w.pick(8)) / 8.0F));
+                            input->defaultValue.set(c, value);
+                        }});
         rows.push_back({"MDLGraph::identifier.setValue", 1, [](World& w, ModificationContext& c) {
                             if (MDLGraph* graph = w.any(w.contentOf<MDLGraph>()))
                                 graph->identifier.setValue(c, graph->identifier.value() == "inner" ? w.name("m")
@@ -475,6 +486,21 @@ std::string syncedBroken(World& world)
     if (instanceText(*instance) != instanceText(*fresh))
         broken << "the synchronised instance holds\n" << instanceText(*instance) << "where a fresh build holds\n"
                << instanceText(*fresh);
+    // A parameter standing at its input's default holds it, as each of a
+    // fresh build does (one made after the instance stands at none).
+    const auto valueOf = [](const Parameter& parameter) {
+        const auto* one = parameter.value.childAs<Zel::MDLData::Content::ValueFloat1>();
+        return one ? std::to_string(one->value()[0]) : std::string("?");
+    };
+    std::map<std::string, std::string> defaults;
+    for (const Parameter* parameter : fresh->mvxParameters.items())
+        defaults.emplace(parameter->name.value(), valueOf(*parameter));
+    for (const Parameter* parameter : instance->mvxParameters.items()) {
+        const auto found = defaults.find(parameter->name.value());
+        if (parameter->isDefaultValue.value() && found != defaults.end() && valueOf(*parameter) != found->second)
+            broken << "parameter " << parameter->name.value() << ", at its default, holds " << valueOf(*parameter)
+                   << " where the input's default is " << found->second << "\n";
+    }
     std::set<std::uint32_t> outputs;
     for (const OutputBridging* bridging : instance->outputBridgings.items())
         outputs.insert(bridging->uid.value());

@@ -36,6 +36,7 @@
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/Usage.h"
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
+#include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
@@ -738,6 +739,54 @@ TEST_F(MvxInstanceTest, AnOutputMovedThenRenamedRenamesItsOwnConnector)
     world.undoSince(mark);
     EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"out", "mask"}));
     EXPECT_EQ(connectors(), bridgings());
+}
+
+// A value input's default set as the data controller sets one (its
+// constant replaced): the parameter left at its default takes it, also
+// after a removal of the input cancelled after its delivery; the undo
+// brings the former value back; a parameter no longer at its default
+// keeps its value.
+TEST_F(MvxInstanceTest, ADefaultReplacedIsFollowedByTheParameterAtIt)
+{
+    ParamInput* b = mvx.input("B");
+    Parameter* parameter = mvx.instance->mvxParameters.itemAt(0);
+    ASSERT_TRUE(parameter->isDefaultValue.value());
+    const auto value = [&parameter] {
+        const auto* one = parameter->value.childAs<Zel::MDLData::Content::ValueFloat1>();
+        return one ? one->value()[0] : -1.0F;
+    };
+    const auto setDefault = [&](float to) {
+        mvx.edit([&](Ptv::Data::ModificationContext& context) {
+            EXPECT_TRUE(Ptv::MVXDataControl::DataController::setConstantValue(context, *b,
+                                                                              Ptv::Data::Vec<float, 1>(to)));
+        });
+    };
+    const qsizetype mark = world.mark();
+    setDefault(0.25F);
+    EXPECT_EQ(value(), 0.25F);
+    world.services.modifier->executeModification(
+        [&](Ptv::Data::ModificationContext& context) {
+            world.services.commands->execute(Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+                [&](Ptv::Data::ModificationContext& inner) {
+                    mvx.comp->paramInputs.eraseObject(inner, b);
+                    return true;
+                },
+                QStringLiteral("Nested"))));
+            context.cancel();
+            return false;
+        },
+        QStringLiteral("Cancelled"));
+    ASSERT_EQ(mvx.instance->mvxParameters.size(), 1u);
+    parameter = mvx.instance->mvxParameters.itemAt(0);
+    EXPECT_EQ(value(), 0.25F);
+    setDefault(0.75F);
+    EXPECT_EQ(value(), 0.75F);
+    world.undoSince(mark);
+    parameter = mvx.instance->mvxParameters.itemAt(0);
+    EXPECT_EQ(value(), 0.5F);
+    parameter->isDefaultValue.setValueNoHistory(false);
+    setDefault(0.125F);
+    EXPECT_EQ(value(), 0.5F);
 }
 
 // Two value inputs swap names in one edit (and back by undo): each keeps

@@ -2,8 +2,8 @@
 # The check that the instances' random tester draws every edit of what an
 # instance is kept in step through (scripts/check-instance-edits.sh): the
 # tree passes; in a copy of it, a new edit of a list, a new edit of an
-# attribute, a new public edit of a covered header and a row taken out fail,
-# naming what is missing, and so do a row naming no edit, a followed member
+# attribute, of a union, a new public edit of a covered header and a row
+# taken out fail, naming what is missing, and so do a row naming no edit, a followed member
 # its class does not have and a call listed as no edit that no header
 # declares; the same for the MDL and the module instances' tables, whose
 # rows and list targets written once in the shared test support count for
@@ -77,6 +77,19 @@ sed -i 's|    void resynchronize();|    void resynchronize();\n    void rebuild(
 expect added 1 "Graph::graphOutputs.swap: an edit" "Package::content.swap: an edit" \
   "GraphOutput::identifier.reset: an edit" "SyncCompInstance::retarget: an edit"
 grep -q "peek\|rebuild" "$work/added.out" && fail "added: a call without a context or a private call was taken for an edit"
+
+# A new edit of unions is one of each followed union (a value input's
+# default value, which the MDL instances follow), not of the lists; the
+# MDL table's row of the default value taken out fails.
+fresh union
+sed -i 's|    void set(ModificationContext& context, BaseObject\* child);|    void set(ModificationContext\& context, BaseObject* child);\n    void swapChild(ModificationContext\& context, BaseObject* child);|' \
+  "$work/union/data/ContainerUnionBase.h"
+expect union 1 "ParamInput::defaultValue.swapChild: an edit"
+grep -q "graphOutputs.swapChild\|defaultValue.insert" "$work/union.out" && fail "union: a union's edit was taken for a list's"
+fresh unionrow
+sed -i 's|rows.push_back({"ParamInput::defaultValue.set"|rows.push_back({"ParamInput::defaultValue.was"|' \
+  "$work/unionrow/tests/mdldatacontrol/MDLInstanceEditGenerator.cpp"
+expect unionrow 1 "ParamInput::defaultValue.set: an edit an instance is kept in step through that the mdl table"
 
 # A row taken out, a row naming no edit (a list edit renamed in the shared
 # draws).

@@ -202,10 +202,13 @@ template <typename World>
 void addGraphRows(std::vector<Operation<World>>& rows, int outputWeight,
                   std::pair<ParamInput*, ParamInput*> (*pickInputs)(World&))
 {
+    // An output renamed, or now and then two of one graph swapping their
+    // names in one edit.
     rows.push_back({"GraphOutput::identifier.setValue", outputWeight, [](World& w, ModificationContext& c) {
                         Graph* graph = anyGraph(w);
-                        if (GraphOutput* output = graph ? w.any(itemsOf(graph->graphOutputs)) : nullptr)
-                            output->identifier.setValue(c, w.name("r"));
+                        InstanceEditDraws::renameOrSwapNames(
+                            w, c, graph ? w.any(itemsOf(graph->graphOutputs)) : nullptr,
+                            [&w, graph] { return w.any(itemsOf(graph->graphOutputs)); }, "r");
                     }});
     rows.push_back({"ParamInput::identifier.setValue", 6, [pickInputs](World& w, ModificationContext& c) {
                         const auto [input, other] = pickInputs(w);

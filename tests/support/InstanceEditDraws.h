@@ -145,7 +145,29 @@ struct Draws
     /// taken several steps back (which brings back the data of before it,
     /// writing nothing of its own).
     bool undone = false;
+    /// How many items the step's edit changed (two outputs swapping their
+    /// names: two), each refreshed on its own; set by the edit, reset by
+    /// `drawStep`.
+    std::size_t itemsEdited = 1;
 };
+
+/// Renames the item (through its `identifier`): to a new name of the
+/// prefix, or one time in three, when `another` (called then) draws another
+/// item, the two swapping their names in the one edit, which then counts
+/// two items edited.
+template <typename World, typename Item, typename Another>
+void renameOrSwapNames(World& world, ModificationContext& context, Item* item, Another another, const char* prefix)
+{
+    Item* other = item && world.pick(3) == 0 ? another() : nullptr;
+    if (other && other != item) {
+        const std::string mine = item->identifier.value();
+        item->identifier.setValue(context, other->identifier.value());
+        other->identifier.setValue(context, mine);
+        world.itemsEdited = 2;
+    } else if (item) {
+        item->identifier.setValue(context, world.name(prefix));
+    }
+}
 
 /// The items of a list, to draw one of.
 template <typename T>
@@ -335,6 +357,7 @@ Step<World> drawStep(World& world, const std::vector<Operation<World>>& table, L
 {
     const Operation<World>& operation = drawRow(world, table);
     const Frame frame = frames[world.pick(std::size(frames))];
+    world.itemsEdited = 1;
     listener.follow();
     world.listenerArmed = world.pick(3) == 0;
     world.undoneAfterCancelled = (frame == Frame::Undone || frame == Frame::Redone)
@@ -650,6 +673,8 @@ struct History
         unsigned names = 0;
         /// Whether an edit cancelled after its delivery came after it.
         bool cancelledAfter = false;
+        /// How many items its edit changed (`Draws::itemsEdited`).
+        std::size_t itemsEdited = 1;
     };
     static constexpr std::size_t kDepth = 4;
     std::vector<Done> done;
@@ -661,7 +686,7 @@ struct History
     /// before it.
     void record(const QSharedPointer<Ptv::Core::IUndoableCommand>& command, Frame frame,
                 const std::string& operation, const std::string& before, const std::string& after,
-                const std::mt19937& draws, unsigned names)
+                const std::mt19937& draws, unsigned names, std::size_t itemsEdited = 1)
     {
         if (frame == Frame::CancelledAfterDelivery) {
             if (!done.empty())
@@ -678,7 +703,7 @@ struct History
         // A command that stands is filed even when the text shows no
         // change: a move of two items that read alike is one, and taking
         // back the steps around it without it would misplace them.
-        done.push_back({command, operation, before, after, draws, names});
+        done.push_back({command, operation, before, after, draws, names, false, itemsEdited});
         if (done.size() > kDepth)
             done.erase(done.begin());
     }
@@ -733,6 +758,7 @@ std::string takeBackSeveral(World& world, Services& services, History& history, 
             return what + " left the data otherwise than " + (redo ? "the edit made it" : "before it") + ":\n"
                 + dataText() + "against\n" + expected;
         world.undone = !redo;
+        world.itemsEdited = done.itemsEdited;
         const std::string broken = checked(done.operation);
         world.undone = false;
         return broken.empty() ? broken : what + ": " + broken;
@@ -769,6 +795,7 @@ std::string takeBackSeveral(World& world, Services& services, History& history, 
             const Operation<World>& operation = drawn ? drawRow(world, table) : *again;
             const std::string before = dataText();
             services.executed.clear();
+            world.itemsEdited = 1;
             services.modifier->executeModification(
                 [&](ModificationContext& context) {
                     operation.run(world, context);
@@ -781,6 +808,7 @@ std::string takeBackSeveral(World& world, Services& services, History& history, 
             done.operation = operation.name;
             done.before = before;
             done.after = dataText();
+            done.itemsEdited = world.itemsEdited;
             if (!services.executed.isEmpty())
                 done.command = services.executed.last().template dynamicCast<Ptv::Core::IUndoableCommand>();
             if (done.command)
@@ -845,7 +873,8 @@ TestSupport::SeedRun runSteps(World& world, Services& services, Listener& listen
             broken = runInFrame(services, world, step.frame, edit, outer, dataText, {}, &standing);
         world.listenerArmed = false;
         if (broken.empty())
-            history.record(standing, step.frame, step.operation.name, before, dataText(), draws, names);
+            history.record(standing, step.frame, step.operation.name, before, dataText(), draws, names,
+                           world.itemsEdited);
         if (broken.empty())
             broken = checked();
         if (broken.empty()) {

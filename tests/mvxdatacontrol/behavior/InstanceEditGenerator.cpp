@@ -265,9 +265,11 @@ const std::vector<Operation>& operations()
             CompNode* reader = w.any(w.nodes(false));
             return reader ? w.any(itemsOf(reader->connections)) : nullptr;
         };
+        // An output renamed, or now and then two swapping their names in
+        // one edit.
         rows.push_back({"GraphOutput::identifier.setValue", 6, [anyOutput](World& w, ModificationContext& c) {
-                            if (GraphOutput* output = anyOutput(w))
-                                output->identifier.setValue(c, w.name("r"));
+                            InstanceEditDraws::renameOrSwapNames(
+                                w, c, anyOutput(w), [&w, &anyOutput] { return anyOutput(w); }, "r");
                         }});
         rows.push_back({"GraphOutput::channels.setValue", 3, [anyOutput](World& w, ModificationContext& c) {
                             if (GraphOutput* output = anyOutput(w))
@@ -1160,7 +1162,7 @@ std::string takeBackSeveral(World& world, InstanceEditDraws::History& history,
             auto shown = controllerLines(world);
             const std::uint64_t controllers = std::max(shownLast.size(), shown.size());
             const std::uint64_t whole = std::max(wholeLast, wholeBuildWork(world));
-            const std::uint64_t allowed = kWorkPerController * controllers
+            const std::uint64_t allowed = kWorkPerController * world.itemsEdited * controllers
                 + kWorkPerChangedLine * changedLines(shownLast, shown)
                 + (followedByWholeBuilds(operation) ? 3 * controllers * whole : 0);
             if (broken.empty() && work > allowed)
@@ -1232,7 +1234,7 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
             const auto shownAfter = controllerLines(world);
             const std::uint64_t controllers = std::max(measure.shownBefore.size(), shownAfter.size());
             const std::uint64_t allowed =
-                measure.workPerController * controllers
+                measure.workPerController * world.itemsEdited * controllers
                 + kWorkPerChangedLine * (measure.changedBetween + changedLines(measure.shownLast, shownAfter))
                 + (followedByWholeBuilds(operation->name)
                        ? 3 * controllers * std::max(measure.wholeBefore, wholeBuildWork(world))
@@ -1277,7 +1279,8 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
             broken = runInFrame(world, step.frame, edit, standing);
         measureTo(measure);
         if (broken.empty())
-            history.record(standing, step.frame, operation->name, dataBefore, dataText(world), draws, names);
+            history.record(standing, step.frame, operation->name, dataBefore, dataText(world), draws, names,
+                           world.itemsEdited);
         if (broken.empty())
             broken = promisesBroken(world);
         if (broken.empty()) {

@@ -1022,3 +1022,56 @@ TEST_F(FrameFixture, RenameThenFailedNestedRemovalOfTheSameOutput)
 }
 
 } // namespace InstanceLifecycleTest
+
+namespace InstanceLifecycleTest {
+
+// Two outputs swap their names in one edit (after a move too, and three
+// through a cycle), in every frame: each output keeps its own bridging,
+// renamed, with its links; no bridging is taken over or lost; the
+// synchronisation and the controller are as fresh builds give, and follow
+// later edits.
+TEST_F(FrameFixture, OutputsSwappingNamesInOneEditKeepTheirBridgings)
+{
+    ASSERT_NE(controller(), nullptr);
+    before = dataText();
+    const std::uint32_t uids[] = {bridgingUid("o1"), bridgingUid("o2"), bridgingUid("o3")};
+    for (const bool cycle : {false, true}) {
+        for (const bool moved : {false, true}) {
+            for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+                const std::string step = std::string(cycle ? "three through a cycle" : "two swapping")
+                    + (moved ? " after a move, " : ", ") + BehaviorTest::frameName(frame);
+                SCOPED_TRACE(step);
+                const bool holds = BehaviorTest::runInFrame(
+                    services, frame,
+                    [&](ModificationContext& context) {
+                        GraphOutput* first = graphOutput("o1");
+                        GraphOutput* second = graphOutput("o2");
+                        GraphOutput* third = graphOutput("o3");
+                        if (moved)
+                            gb->graphOutputs.move(context, 0, 2);
+                        first->identifier.setValue(context, "o2");
+                        second->identifier.setValue(context, cycle ? "o3" : "o1");
+                        if (cycle)
+                            third->identifier.setValue(context, "o1");
+                    },
+                    &ga->attributes.description);
+                if (holds) {
+                    EXPECT_EQ(instance()->outputBridgings.size(), 3u);
+                    EXPECT_EQ(bridgingUid("o2"), uids[0]);
+                    EXPECT_EQ(bridgingUid(cycle ? "o3" : "o1"), uids[1]);
+                    EXPECT_EQ(bridgingUid(cycle ? "o1" : "o3"), uids[2]);
+                    // The links stay on the outputs they read, now named anew.
+                    EXPECT_EQ(reader->connections.size(), 2u);
+                    expectSynchronised(step);
+                    expectAsBuiltWhole(step);
+                    expectAsBuiltAfresh(step);
+                    ASSERT_TRUE(services.undoLast());
+                }
+                services.executed.clear();
+                expectInStepAndFollowing(step);
+            }
+        }
+    }
+}
+
+} // namespace InstanceLifecycleTest

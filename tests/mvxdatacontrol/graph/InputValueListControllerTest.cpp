@@ -310,3 +310,27 @@ TEST_F(InputValueListControllerTest, NewIdentifiersAreThoseOfTheWalkThroughEdits
     ASSERT_TRUE(mirror.addInputValue(256u, "v"));
     expectWalked("added into the gap");
 }
+
+// An identifier a package cannot store (a control character, bytes that are
+// no UTF-8, a noncharacter, a lone surrogate's bytes) is refused with a
+// warning: nothing is added and no undo step is made.
+TEST_F(InputValueListControllerTest, AnIdentifierThePackageCannotStoreIsRefused)
+{
+    InputValueListController mirror{ListBox(values)};
+    const std::string refused[] = {std::string("v\x01"), std::string("v\xff"), std::string("v\xef\xbf\xbe"),
+                                   std::string("\xed\xa0\x80")};
+    for (const std::string& identifier : refused) {
+        SCOPED_TRACE(identifier);
+        const QString before = graphXml();
+        const qsizetype commands = services.executed.size();
+        services.log->lines.clear();
+        EXPECT_FALSE(mirror.addInputValue(256u, identifier));
+        EXPECT_EQ(listIdentifiers(), (std::vector<std::string>{"#a", "#b"}));
+        EXPECT_EQ(services.executed.size(), commands);
+        EXPECT_EQ(graphXml(), before);
+        EXPECT_EQ(services.log->texts(1, QStringLiteral("StorableText")).size(), 1);
+    }
+    // One that can be stored is taken.
+    EXPECT_TRUE(mirror.addInputValue(256u, "v\t<&>\xc3\xa9"));
+    EXPECT_EQ(listIdentifiers(), (std::vector<std::string>{"#a", "#b", "#v\t<&>\xc3\xa9"}));
+}
