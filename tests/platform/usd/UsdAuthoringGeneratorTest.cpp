@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -180,7 +181,15 @@ TEST(UsdAuthoringGeneratorTest, Explore)
     FILE* log = logName ? std::fopen(logName, "w") : nullptr;
     for (unsigned seed = first;
          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds; ++seed) {
-        const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed, steps);
+        // A seed that runs out of memory (under a limit the explorer sets)
+        // fails, and the seeds after it are explored still.
+        UsdTest::AuthoringRun run;
+        try {
+            run = UsdTest::runAuthoringSeed(seed, steps);
+        } catch (const std::bad_alloc&) {
+            run = UsdTest::AuthoringRun();
+            run.failure = "seed " + std::to_string(seed) + ": ran out of memory";
+        }
         ++seeds;
         made += run.steps;
         for (size_t i = 0; log && i < run.stepWork.size(); ++i)
