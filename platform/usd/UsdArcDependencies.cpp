@@ -1448,6 +1448,21 @@ std::vector<UsdArcDependencies::RangePlace> UsdArcDependencies::rangesSharingSta
     return places;
 }
 
+std::vector<UsdArcDependencies::RangePlace> UsdArcDependencies::rangePlaces(const SdfLayer* layer) const
+{
+    std::vector<RangePlace> places;
+    const auto found = m_layers.find(layer);
+    if (found == m_layers.end())
+        return places;
+    for (uint64_t id : found->second.ranges) {
+        countCompositionWork();
+        if (const Range* holding = range(id))
+            places.push_back(RangePlace{id, holding->stack.get(), holding->sourceRoot, holding->targetRoot});
+    }
+    std::sort(places.begin(), places.end(), [](const RangePlace& a, const RangePlace& b) { return a.id < b.id; });
+    return places;
+}
+
 void UsdArcDependencies::stackLayersChanged(const std::vector<uint64_t>& ranges,
                                             const std::vector<const SdfLayer*>& came,
                                             const std::vector<const SdfLayer*>& went)

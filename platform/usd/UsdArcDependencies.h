@@ -226,6 +226,9 @@ public:
     /// ranges, which was edited in place: the ranges hold them or not.
     void stackLayersChanged(const std::vector<uint64_t>& ranges, const std::vector<const SdfLayer*>& came,
                             const std::vector<const SdfLayer*>& went);
+    /// Every range that holds the layer, the root range too, in the order
+    /// they were made.
+    std::vector<RangePlace> rangePlaces(const SdfLayer* layer) const;
     /// The ids of the ranges whose stacks hold the layer; null for none.
     const std::unordered_set<uint64_t>* rangesOf(const SdfLayer* layer) const;
 

@@ -3178,3 +3178,118 @@ TEST(UsdArcDependenciesTest, ALinkOfADeepChainCostsTheSameAtEveryDepth)
     EXPECT_LE(long2 - std::min(long2, long1), 2 * (short2 - std::min(short2, short1)) + 16)
         << short1 << ", " << short2 << ", " << long1 << ", " << long2 << " units for 8, 16, 40, 48 libraries";
 }
+
+TEST(UsdArcDependenciesTest, ALayerMadeUnderAnIdentifierAStackListsIsTakenInWithoutComposingTheStageAgain)
+{
+    // A sublayer list of a stack names the identifier the next layer made
+    // will have, where the stage's prims are composed: the layer made holds
+    // nothing yet, so the stacks listing it take it in place, and the edit
+    // (with a look at every prim after it) costs as much for many prims as
+    // for a few, or no more than a unit or two for each range holding the
+    // stack. Each stage composes as a fresh stage once the layer is made,
+    // once it holds a prim, and once it is no longer listed.
+    QuietWarnings quiet;
+    enum class Lister
+    {
+        RootBetweenOthers,
+        RootsSublayerAfterItsLast,
+        ReferencedLayer,
+        RootsSublayerAlsoReferenced,
+        RootSharedByAnInternalReference
+    };
+    const struct
+    {
+        const char* name;
+        Lister lister;
+        /// The units allowed for each prim more.
+        uint64_t perPrim;
+    } cases[] = {{"the root layer, between two sublayers", Lister::RootBetweenOthers, 0},
+                 {"the root's sublayer, after its last", Lister::RootsSublayerAfterItsLast, 0},
+                 {"a layer each prim references", Lister::ReferencedLayer, 2},
+                 {"the root's sublayer, which a prim references too", Lister::RootsSublayerAlsoReferenced, 0},
+                 {"the root layer, whose stack an internal reference reaches", Lister::RootSharedByAnInternalReference,
+                  0}};
+    const auto nextIdentifier = [](const std::string& tag) {
+        std::ostringstream next;
+        next << "anon:" << std::hex << SdfLayer::LayersMade() + 1 << ':' << tag;
+        return next.str();
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto editCost = [&](size_t prims) -> uint64_t {
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory("made-root");
+            SdfLayer& root = *stage->GetRootLayer();
+            std::vector<SdfLayerRefPtr> parts;
+            for (const char* name : {"First", "Second", "Third"}) {
+                parts.push_back(SdfLayer::CreateAnonymous("made-part"));
+                parts.back()->CreatePrimSpec(SdfPath("/M/" + std::string(name)), SdfSpecifierDef);
+                parts.back()->SetDefaultPrim(TfToken("M"));
+            }
+            const SdfLayerRefPtr& between = parts[1];
+            const std::string later = nextIdentifier("later");
+            switch (test.lister) {
+            case Lister::RootBetweenOthers:
+            case Lister::RootSharedByAnInternalReference:
+                root.InsertSubLayerPath(parts[0]->GetIdentifier());
+                root.InsertSubLayerPath(later, 1);
+                root.InsertSubLayerPath(parts[2]->GetIdentifier());
+                break;
+            case Lister::RootsSublayerAfterItsLast:
+            case Lister::RootsSublayerAlsoReferenced:
+                root.InsertSubLayerPath(between->GetIdentifier());
+                root.InsertSubLayerPath(parts[2]->GetIdentifier(), 1);
+                between->InsertSubLayerPath(parts[0]->GetIdentifier());
+                between->InsertSubLayerPath(later, 1);
+                break;
+            case Lister::ReferencedLayer:
+                between->InsertSubLayerPath(parts[0]->GetIdentifier());
+                between->InsertSubLayerPath(later, 0);
+                break;
+            }
+            for (size_t i = 0; i < prims; ++i) {
+                const UsdPrim prim = stage->DefinePrim(SdfPath("/P" + std::to_string(i)));
+                stage->DefinePrim(prim.GetPath().AppendChild(TfToken("Child")));
+                if (test.lister == Lister::ReferencedLayer)
+                    prim.GetReferences().AddReference(between->GetIdentifier());
+            }
+            if (test.lister == Lister::RootsSublayerAlsoReferenced)
+                stage->DefinePrim(SdfPath("/R")).GetReferences().AddReference(between->GetIdentifier());
+            if (test.lister == Lister::RootSharedByAnInternalReference)
+                stage->DefinePrim(SdfPath("/R")).GetReferences().AddInternalReference(SdfPath("/M"));
+            const auto composesAsAFreshStage = [&stage](const char* when) {
+                SCOPED_TRACE(when);
+                const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+                EXPECT_EQ(describeWithNames(stage), describeWithNames(fresh));
+                EXPECT_EQ(usedLayers(stage), usedLayers(fresh));
+            };
+            composesAsAFreshStage("named");
+            const uint64_t before = Detail::compositionWork();
+            SdfLayerRefPtr made = SdfLayer::CreateAnonymous("later");
+            const size_t seen = describe(stage).size();
+            const uint64_t cost = Detail::compositionWork() - before;
+            EXPECT_EQ(made->GetIdentifier(), later);
+            EXPECT_GE(seen, 2 * prims);
+            composesAsAFreshStage("made");
+            made->CreatePrimSpec(SdfPath("/M/Made"), SdfSpecifierDef);
+            made->SetDefaultPrim(TfToken("M"));
+            composesAsAFreshStage("given a prim");
+            const SdfPath madePrim(test.lister == Lister::ReferencedLayer ? "/P0/Made" : "/M/Made");
+            EXPECT_TRUE(stage->GetPrimAtPath(madePrim));
+            if (test.lister == Lister::ReferencedLayer || test.lister == Lister::RootsSublayerAlsoReferenced)
+                EXPECT_TRUE(stage->GetPrimAtPath(SdfPath(
+                    test.lister == Lister::ReferencedLayer ? "/P" + std::to_string(prims - 1) + "/Made" : "/R/Made")));
+            SdfLayer& lister = test.lister == Lister::RootBetweenOthers
+                                       || test.lister == Lister::RootSharedByAnInternalReference
+                                   ? root
+                                   : *between;
+            lister.RemoveSubLayerPath(lister.FindSubLayerPath(later));
+            composesAsAFreshStage("no longer listed");
+            EXPECT_FALSE(stage->GetPrimAtPath(madePrim));
+            return cost;
+        };
+        const uint64_t few = editCost(8);
+        const uint64_t many = editCost(128);
+        EXPECT_LE(many - std::min(many, few), 8 + 120 * test.perPrim)
+            << few << " units with 8 prims, " << many << " with 128";
+    }
+}
