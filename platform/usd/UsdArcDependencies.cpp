@@ -670,7 +670,35 @@ std::vector<SdfPath> UsdArcDependencies::layerMade(const std::string& identifier
     std::sort(sites.begin(), sites.end(), [](const SiteKey& a, const SiteKey& b) {
         return a.range != b.range ? a.range < b.range : a.path < b.path;
     });
-    return reworkSites(sites);
+    // The arcs naming the identifier resolve now, each where it is: the
+    // site's other arcs keep what they resolved to, their serials and the
+    // ranges they reach, so that a prim of the site changes only where an
+    // arc now reaches a record (a layer just made holds none).
+    std::vector<SdfPath> stagePaths;
+    for (const SiteKey& key : sites) {
+        bool reachesRecords = false;
+        Site* site = nullptr;
+        // Found again for each arc: following one may make ranges.
+        for (size_t i = 0;; ++i) {
+            Range* owner = range(key.range);
+            const auto held = owner ? owner->sites.find(key.path) : std::map<SdfPath, Site>::iterator();
+            site = owner && held != owner->sites.end() ? &held->second : nullptr;
+            if (!site || i >= site->arcs.size())
+                break;
+            countCompositionWork();
+            Arc& arc = site->arcs[i];
+            if (arc.stack || arc.assetPath != identifier)
+                continue;
+            countAwaiting(arc, key, false);
+            resolve(*owner, key.path, arc);
+            followArc(*owner, key.path, *site, arc);
+            reachesRecords = reachesRecords || (arc.resolved && arc.stack->hasPrimSpec(arc.target));
+        }
+        if (reachesRecords && site)
+            stagePaths.push_back(site->stagePath);
+        complete();
+    }
+    return stagePaths;
 }
 
 void UsdArcDependencies::release(const Range& owner, const SdfPath& path, Arc& arc)

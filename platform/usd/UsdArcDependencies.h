@@ -199,8 +199,10 @@ public:
     /// needs `rebuild` instead.
     std::vector<SdfPath> stacksChanged(const SdfLayer* layer);
     /// A layer was made under the identifier, which the arcs of some sites
-    /// named while it opened no layer: those sites are worked over.
-    /// Answers their stage paths.
+    /// named while it opened no layer: those arcs resolve and are followed
+    /// where they are, the sites' other arcs left as they are. Answers the
+    /// stage paths of the sites where one of them reaches a record (their
+    /// prims change); the other prims are as they were.
     std::vector<SdfPath> layerMade(const std::string& identifier);
     /// Whether the root layer stack holds the layer.
     bool rootStackHolds(const SdfLayer* layer) const;

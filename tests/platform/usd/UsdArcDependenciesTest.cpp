@@ -3275,9 +3275,10 @@ TEST(UsdArcDependenciesTest, ALayerMadeUnderAnIdentifierAStackListsIsTakenInWith
             composesAsAFreshStage("given a prim");
             const SdfPath madePrim(test.lister == Lister::ReferencedLayer ? "/P0/Made" : "/M/Made");
             EXPECT_TRUE(stage->GetPrimAtPath(madePrim));
-            if (test.lister == Lister::ReferencedLayer || test.lister == Lister::RootsSublayerAlsoReferenced)
+            if (test.lister == Lister::ReferencedLayer || test.lister == Lister::RootsSublayerAlsoReferenced) {
                 EXPECT_TRUE(stage->GetPrimAtPath(SdfPath(
                     test.lister == Lister::ReferencedLayer ? "/P" + std::to_string(prims - 1) + "/Made" : "/R/Made")));
+            }
             SdfLayer& lister = test.lister == Lister::RootBetweenOthers
                                        || test.lister == Lister::RootSharedByAnInternalReference
                                    ? root
@@ -3291,5 +3292,92 @@ TEST(UsdArcDependenciesTest, ALayerMadeUnderAnIdentifierAStackListsIsTakenInWith
         const uint64_t many = editCost(128);
         EXPECT_LE(many - std::min(many, few), 8 + 120 * test.perPrim)
             << few << " units with 8 prims, " << many << " with 128";
+    }
+}
+
+TEST(UsdArcDependenciesTest, AnArcNamingALayerNotYetMadeResolvesInPlaceWhenTheLayerIsMade)
+{
+    // A prim with many children holds, among other arcs, an arc naming the
+    // identifier the next layer made will have (a reference or payload to
+    // a prim of it or to its default prim, on the stage's own record or on
+    // a referenced layer's): the layer made holds nothing yet, so the arc
+    // resolves where it is and the prim is as it was, not composed again
+    // with its children; once the layer holds the arc's target and a
+    // default prim, the prim composes it. Each step composes as a fresh
+    // stage.
+    QuietWarnings quiet;
+    enum class Arc
+    {
+        ReferenceToAPrim,
+        ReferenceToTheDefaultPrim,
+        PayloadToAPrim,
+        AReferencedLayersReference
+    };
+    const struct
+    {
+        const char* name;
+        Arc arc;
+    } cases[] = {{"a reference to a prim", Arc::ReferenceToAPrim},
+                 {"a reference to the default prim", Arc::ReferenceToTheDefaultPrim},
+                 {"a payload to a prim", Arc::PayloadToAPrim},
+                 {"a reference of a referenced layer", Arc::AReferencedLayersReference}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto editCost = [&](size_t children) -> uint64_t {
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory("awaited-root");
+            const UsdStageRefPtr library = UsdStage::CreateInMemory("awaited-library");
+            library->SetDefaultPrim(library->DefinePrim(SdfPath("/M")));
+            library->DefinePrim(SdfPath("/M/FromLibrary"));
+            std::ostringstream next;
+            next << "anon:" << std::hex << SdfLayer::LayersMade() + 1 << ":later";
+            const std::string later = next.str();
+            const UsdPrim prim = stage->DefinePrim(SdfPath("/P"));
+            for (size_t i = 0; i < children; ++i)
+                stage->DefinePrim(SdfPath("/P/C" + std::to_string(i)));
+            const UsdPrim holder = test.arc == Arc::AReferencedLayersReference ? library->GetDefaultPrim() : prim;
+            holder.GetReferences().AddReference(identifier(library), SdfPath("/M"));
+            switch (test.arc) {
+            case Arc::ReferenceToAPrim:
+            case Arc::AReferencedLayersReference:
+                holder.GetReferences().AddReference(later, SdfPath("/M"));
+                break;
+            case Arc::ReferenceToTheDefaultPrim:
+                holder.GetReferences().AddReference(later);
+                break;
+            case Arc::PayloadToAPrim:
+                holder.GetPayloads().AddPayload(later, SdfPath("/M"));
+                break;
+            }
+            if (test.arc == Arc::AReferencedLayersReference) {
+                // The library references itself only through the stage.
+                holder.GetReferences().RemoveReference(SdfReference(identifier(library), SdfPath("/M")));
+                prim.GetReferences().AddReference(identifier(library));
+            }
+            const auto composesAsAFreshStage = [&stage](const char* when) {
+                SCOPED_TRACE(when);
+                const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+                EXPECT_EQ(describeWithNames(stage), describeWithNames(fresh));
+                EXPECT_EQ(usedLayers(stage), usedLayers(fresh));
+            };
+            composesAsAFreshStage("named");
+            EXPECT_GE(describe(stage).size(), children + 2);
+            const uint64_t before = Detail::compositionWork();
+            SdfLayerRefPtr made = SdfLayer::CreateAnonymous("later");
+            const size_t seen = describe(stage).size();
+            const uint64_t cost = Detail::compositionWork() - before;
+            EXPECT_EQ(made->GetIdentifier(), later);
+            EXPECT_GE(seen, children + 2);
+            composesAsAFreshStage("made");
+            made->CreatePrimSpec(SdfPath("/M/Made"), SdfSpecifierDef);
+            composesAsAFreshStage("given the arc's target");
+            made->SetDefaultPrim(TfToken("M"));
+            composesAsAFreshStage("given a default prim");
+            EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/Made")));
+            EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/FromLibrary")));
+            return cost;
+        };
+        const uint64_t few = editCost(8);
+        const uint64_t many = editCost(128);
+        EXPECT_LE(many - std::min(many, few), 8u) << few << " units with 8 children, " << many << " with 128";
     }
 }
