@@ -66,7 +66,10 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // nodes hold their places (step 376): the road's nodes are measured
 // against the nodes the holder gained and lost, inert ones included, as
 // the road puts in and takes out those too (its work goes over its bound
-// before).
+// before). Seed 2800485 makes a layer that a sublayer list of stacks of
+// three stages named, and gives it records where those stages' prims read
+// it (step 294): the records of a layer made by the step are records that
+// came, whose prims compose again with what lies below them.
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
     struct Seed
@@ -79,7 +82,7 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
                           {300087u, 362, false}, {200165u, 356, false}, {1100466u, 290, true},
                           {1201360u, 310, false}, {1500911u, 344, false}, {1501521u, 345, false},
                           {1501547u, 203, true}, {1701043u, 389, false},
-                          {2200223u, 377, false}};
+                          {2200223u, 377, false}, {2800485u, 295, true}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);
