@@ -1109,6 +1109,16 @@ std::vector<std::string> describeWithNames(const UsdStageRefPtr& stage)
     return lines;
 }
 
+/// Expects the stage to compose as a fresh stage of its root layer (prims,
+/// child names, layer stack and the layers used) at the point told.
+void composesAsAFreshStage(const UsdStageRefPtr& stage, const char* when)
+{
+    SCOPED_TRACE(when);
+    const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+    EXPECT_EQ(describeWithNames(stage), describeWithNames(fresh));
+    EXPECT_EQ(usedLayers(stage), usedLayers(fresh));
+}
+
 } // namespace
 
 TEST(UsdArcDependenciesTest, ArcsEditedInEveryRecordOfAStackComposeAsAFreshStage)
@@ -3256,23 +3266,17 @@ TEST(UsdArcDependenciesTest, ALayerMadeUnderAnIdentifierAStackListsIsTakenInWith
                 stage->DefinePrim(SdfPath("/R")).GetReferences().AddReference(between->GetIdentifier());
             if (test.lister == Lister::RootSharedByAnInternalReference)
                 stage->DefinePrim(SdfPath("/R")).GetReferences().AddInternalReference(SdfPath("/M"));
-            const auto composesAsAFreshStage = [&stage](const char* when) {
-                SCOPED_TRACE(when);
-                const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
-                EXPECT_EQ(describeWithNames(stage), describeWithNames(fresh));
-                EXPECT_EQ(usedLayers(stage), usedLayers(fresh));
-            };
-            composesAsAFreshStage("named");
+            composesAsAFreshStage(stage, "named");
             const uint64_t before = Detail::compositionWork();
             SdfLayerRefPtr made = SdfLayer::CreateAnonymous("later");
             const size_t seen = describe(stage).size();
             const uint64_t cost = Detail::compositionWork() - before;
             EXPECT_EQ(made->GetIdentifier(), later);
             EXPECT_GE(seen, 2 * prims);
-            composesAsAFreshStage("made");
+            composesAsAFreshStage(stage, "made");
             made->CreatePrimSpec(SdfPath("/M/Made"), SdfSpecifierDef);
             made->SetDefaultPrim(TfToken("M"));
-            composesAsAFreshStage("given a prim");
+            composesAsAFreshStage(stage, "given a prim");
             const SdfPath madePrim(test.lister == Lister::ReferencedLayer ? "/P0/Made" : "/M/Made");
             EXPECT_TRUE(stage->GetPrimAtPath(madePrim));
             if (test.lister == Lister::ReferencedLayer || test.lister == Lister::RootsSublayerAlsoReferenced) {
@@ -3284,7 +3288,7 @@ TEST(UsdArcDependenciesTest, ALayerMadeUnderAnIdentifierAStackListsIsTakenInWith
                                    ? root
                                    : *between;
             lister.RemoveSubLayerPath(lister.FindSubLayerPath(later));
-            composesAsAFreshStage("no longer listed");
+            composesAsAFreshStage(stage, "no longer listed");
             EXPECT_FALSE(stage->GetPrimAtPath(madePrim));
             return cost;
         };
@@ -3353,13 +3357,7 @@ TEST(UsdArcDependenciesTest, AnArcNamingALayerNotYetMadeResolvesInPlaceWhenTheLa
                 holder.GetReferences().RemoveReference(SdfReference(identifier(library), SdfPath("/M")));
                 prim.GetReferences().AddReference(identifier(library));
             }
-            const auto composesAsAFreshStage = [&stage](const char* when) {
-                SCOPED_TRACE(when);
-                const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
-                EXPECT_EQ(describeWithNames(stage), describeWithNames(fresh));
-                EXPECT_EQ(usedLayers(stage), usedLayers(fresh));
-            };
-            composesAsAFreshStage("named");
+            composesAsAFreshStage(stage, "named");
             EXPECT_GE(describe(stage).size(), children + 2);
             const uint64_t before = Detail::compositionWork();
             SdfLayerRefPtr made = SdfLayer::CreateAnonymous("later");
@@ -3367,11 +3365,11 @@ TEST(UsdArcDependenciesTest, AnArcNamingALayerNotYetMadeResolvesInPlaceWhenTheLa
             const uint64_t cost = Detail::compositionWork() - before;
             EXPECT_EQ(made->GetIdentifier(), later);
             EXPECT_GE(seen, children + 2);
-            composesAsAFreshStage("made");
+            composesAsAFreshStage(stage, "made");
             made->CreatePrimSpec(SdfPath("/M/Made"), SdfSpecifierDef);
-            composesAsAFreshStage("given the arc's target");
+            composesAsAFreshStage(stage, "given the arc's target");
             made->SetDefaultPrim(TfToken("M"));
-            composesAsAFreshStage("given a default prim");
+            composesAsAFreshStage(stage, "given a default prim");
             EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/Made")));
             EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/FromLibrary")));
             return cost;
