@@ -806,7 +806,35 @@ std::vector<SdfPath> UsdArcDependencies::layerMade(const std::string& identifier
     std::sort(sites.begin(), sites.end(), [](const SiteKey& a, const SiteKey& b) {
         return a.range != b.range ? a.range < b.range : a.path < b.path;
     });
-    return reworkSites(sites);
+    // The arcs naming the identifier resolve now, each where it is: the
+    // site's other arcs keep what they resolved to, their serials and the
+    // ranges they reach, so that a prim of the site changes only where an
+    // arc now reaches a record (a layer just made holds none).
+    std::vector<SdfPath> stagePaths;
+    for (const SiteKey& key : sites) {
+        bool reachesRecords = false;
+        Site* site = nullptr;
+        // Found again for each arc: following one may make ranges.
+        for (size_t i = 0;; ++i) {
+            Range* owner = range(key.range);
+            const auto held = owner ? owner->sites.find(key.path) : std::map<SdfPath, Site>::iterator();
+            site = owner && held != owner->sites.end() ? &held->second : nullptr;
+            if (!site || i >= site->arcs.size())
+                break;
+            countCompositionWork();
+            Arc& arc = site->arcs[i];
+            if (arc.stack || arc.assetPath != identifier)
+                continue;
+            countAwaiting(arc, key, false);
+            resolve(*owner, key.path, arc);
+            followArc(*owner, key.path, *site, arc);
+            reachesRecords = reachesRecords || (arc.resolved && arc.stack->hasPrimSpec(arc.target));
+        }
+        if (reachesRecords && site)
+            stagePaths.push_back(site->stagePath);
+        complete();
+    }
+    return stagePaths;
 }
 
 void UsdArcDependencies::release(const Range& owner, const SdfPath& path, Arc& arc)
@@ -1585,6 +1613,21 @@ std::vector<UsdArcDependencies::RangePlace> UsdArcDependencies::rangesSharingSta
             return {};
         places.push_back(RangePlace{id, holding->stack.get(), holding->sourceRoot, holding->targetRoot});
     }
+    return places;
+}
+
+std::vector<UsdArcDependencies::RangePlace> UsdArcDependencies::rangePlaces(const SdfLayer* layer) const
+{
+    std::vector<RangePlace> places;
+    const auto found = m_layers.find(layer);
+    if (found == m_layers.end())
+        return places;
+    for (uint64_t id : found->second.ranges) {
+        countCompositionWork();
+        if (const Range* holding = range(id))
+            places.push_back(RangePlace{id, holding->stack.get(), holding->sourceRoot, holding->targetRoot});
+    }
+    std::sort(places.begin(), places.end(), [](const RangePlace& a, const RangePlace& b) { return a.id < b.id; });
     return places;
 }
 

@@ -219,8 +219,10 @@ public:
     /// needs `rebuild` instead.
     std::vector<SdfPath> stacksChanged(const SdfLayer* layer);
     /// A layer was made under the identifier, which the arcs of some sites
-    /// named while it opened no layer: those sites are worked over.
-    /// Answers their stage paths.
+    /// named while it opened no layer: those arcs resolve and are followed
+    /// where they are, the sites' other arcs left as they are. Answers the
+    /// stage paths of the sites where one of them reaches a record (their
+    /// prims change); the other prims are as they were.
     std::vector<SdfPath> layerMade(const std::string& identifier);
     /// Whether the root layer stack holds the layer.
     bool rootStackHolds(const SdfLayer* layer) const;
@@ -246,6 +248,9 @@ public:
     /// ranges, which was edited in place: the ranges hold them or not.
     void stackLayersChanged(const std::vector<uint64_t>& ranges, const std::vector<const SdfLayer*>& came,
                             const std::vector<const SdfLayer*>& went);
+    /// Every range that holds the layer, the root range too, in the order
+    /// they were made.
+    std::vector<RangePlace> rangePlaces(const SdfLayer* layer) const;
     /// The ids of the ranges whose stacks hold the layer; null for none.
     const std::unordered_set<uint64_t>* rangesOf(const SdfLayer* layer) const;
 

@@ -207,6 +207,30 @@ size_t LayerStack::handedListing(const SdfLayer::SubLayerList& list, const Unope
     return mark == (inserted ? 0 : LayerStack::leftOutMark) ? now : size_t(-1);
 }
 
+size_t LayerStack::sublayerPlace(size_t at, size_t before, size_t held) const
+{
+    const uint32_t childDepth = depths[at] + 1;
+    size_t position = 0;
+    if (at == 0) {
+        // The root's sublayers are the layers one deep.
+        position = nested == 0 ? 1 + before : depths.positionOfWeight(before);
+    } else if (before < held) {
+        // Its sublayers are the layers one deeper that follow it before any
+        // layer as shallow as it: its n-th is the n-th layer one deeper
+        // after it.
+        position = depths.positionOf(childDepth, at + 1, before);
+        if (position >= layers.size())
+            return noPlace;
+    } else if (before == 0) {
+        position = at + 1;
+    } else {
+        // After its last one: where that one's own sublayers end.
+        const size_t last = depths.positionOf(childDepth, at + 1, before - 1);
+        position = last < layers.size() ? subtreeEnd(last) : 0;
+    }
+    return position <= at || position > layers.size() ? noPlace : position;
+}
+
 bool LayerStack::placeSublayerStep(const LayerChange& change, SublayerStep* step) const
 {
     const LayerStack& stack = *this;
@@ -255,25 +279,8 @@ bool LayerStack::placeSublayerStep(const LayerChange& change, SublayerStep* step
     const unsigned char takenMark = !inserted && marks ? (*marks)[index] : 0;
     const bool unopenedTaken = takenMark == LayerStack::unopenedMark;
     const uint32_t childDepth = stack.depths[at] + 1;
-    size_t position = 0;
-    if (at == 0) {
-        // The root's sublayers are the layers one deep.
-        position = stack.nested == 0 ? 1 + before : stack.depths.positionOfWeight(before);
-    } else if (before < held) {
-        // Its sublayers are the layers one deeper that follow it before any
-        // layer as shallow as it: its n-th is the n-th layer one deeper
-        // after it.
-        position = stack.depths.positionOf(childDepth, at + 1, before);
-        if (position >= stack.layers.size())
-            return false;
-    } else if (before == 0) {
-        position = at + 1;
-    } else {
-        // After its last one: where that one's own sublayers end.
-        const size_t last = stack.depths.positionOf(childDepth, at + 1, before - 1);
-        position = last < stack.layers.size() ? stack.subtreeEnd(last) : 0;
-    }
-    if (position <= at || position > stack.layers.size())
+    const size_t position = stack.sublayerPlace(at, before, held);
+    if (position == noPlace)
         return false;
     // The layers that come or go, held until the prims are brought up to
     // date.
@@ -345,6 +352,20 @@ bool LayerStack::placeSublayerStep(const LayerChange& change, SublayerStep* step
     return true;
 }
 
+void LayerStack::insertPart(size_t position, const LayerStack& part)
+{
+    layers.insert(position, part.layers.begin(), part.layers.end());
+    versions.insert(position, part.versions.begin(), part.versions.end());
+    depths.insert(position, part.depths.begin(), part.depths.end());
+    wholeLists.insert(position, part.wholeLists.begin(), part.wholeLists.end());
+    for (const SdfLayerRefPtr& layer : part.layers)
+        members.insert(layer.get());
+    nested += part.nested;
+    for (const auto& [layer, marks] : part.unopened)
+        unopened.insert_or_assign(layer, marks);
+    awaited.insert(part.awaited.begin(), part.awaited.end());
+}
+
 void LayerStack::takeSublayerStep(const LayerChange& change, const SublayerStep& step)
 {
     LayerStack& stack = *this;
@@ -357,16 +378,7 @@ void LayerStack::takeSublayerStep(const LayerChange& change, const SublayerStep&
     const size_t from = position;
     const size_t to = position + part.layers.size();
     if (inserted) {
-        stack.layers.insert(from, part.layers.begin(), part.layers.end());
-        stack.versions.insert(from, part.versions.begin(), part.versions.end());
-        stack.depths.insert(from, part.depths.begin(), part.depths.end());
-        stack.wholeLists.insert(from, part.wholeLists.begin(), part.wholeLists.end());
-        for (const SdfLayerRefPtr& layer : part.layers)
-            stack.members.insert(layer.get());
-        stack.nested += part.nested;
-        for (const auto& [layer, marks] : part.unopened)
-            stack.unopened.insert_or_assign(layer, marks);
-        stack.awaited.insert(part.awaited.begin(), part.awaited.end());
+        stack.insertPart(from, part);
     } else {
         if (from < to) {
             auto depth = stack.depths.iteratorAt(from);
@@ -412,6 +424,73 @@ void LayerStack::takeSublayerStep(const LayerChange& change, const SublayerStep&
     if (step.leftOut)
         stack.countLeftOut(step.leftOut, inserted);
     stack.currentAt = edits;
+}
+
+bool LayerStack::placeMadeLayer(const SdfLayerRefPtr& made, MadeLayerStep* step) const
+{
+    const PrimSpecData* top = made ? made->GetPrimData(SdfPath::AbsoluteRootPath()) : nullptr;
+    if (!made || holds(made.get()) || made->GetNumSubLayerPaths() != 0 || (top && !top->children.empty())
+        || !made->GetArcSites().empty() || !current())
+        return false;
+    // The identifier opened no layer where it was listed, so each list
+    // naming it has marks.
+    const TfToken identifier(made->GetIdentifier());
+    const SdfLayer* lister = nullptr;
+    size_t index = 0;
+    for (const auto& [layer, marks] : unopened) {
+        countCompositionWork();
+        const SdfLayer::SubLayerList& list = layer->SubLayerPaths();
+        const size_t first = list.positionOf(identifier);
+        if (first == SdfLayer::SubLayerList::npos)
+            continue;
+        // Listed twice: which listing takes it is the stack's order.
+        if (lister || list.positionOf(identifier, first + 1, 0) != SdfLayer::SubLayerList::npos)
+            return false;
+        lister = layer;
+        index = first;
+    }
+    if (!lister)
+        return false;
+    const size_t at = indexOf(lister);
+    if (at == layers.size())
+        return false;
+    const UnopenedMarks& marks = unopened.at(lister);
+    if (marks.size() != lister->GetNumSubLayerPaths() || marks[index] != unopenedMark)
+        return false;
+    // Its place among the lister's sublayers: after those of the listings
+    // before it that took a place.
+    const size_t position =
+        sublayerPlace(at, index - marks.weightBefore(index), marks.size() - marks.weightBefore(marks.size()));
+    if (position == noPlace)
+        return false;
+    step->made = made;
+    step->lister = lister;
+    step->at = at;
+    step->index = index;
+    step->position = position;
+    return true;
+}
+
+bool LayerStack::takeMadeLayer(const MadeLayerStep& step)
+{
+    const TfToken identifier(step.made->GetIdentifier());
+    forget(identifier);
+    if (!noAwaitedOpens()) {
+        await(identifier);
+        return false;
+    }
+    LayerStack part;
+    part.append(step.made, depths[step.at] + 1);
+    insertPart(step.position, part);
+    // The listing takes a place now; a list all of whose listings do is
+    // whole.
+    const auto marks = unopened.find(step.lister);
+    marks->second.set(step.index, 0);
+    if (marks->second.weightBefore(marks->second.size()) == 0) {
+        unopened.erase(marks);
+        wholeLists.set(step.at, true);
+    }
+    return true;
 }
 
 } // namespace Ptv::Usd::Detail

@@ -22,6 +22,7 @@
 namespace Ptv::Usd::Detail {
 
 struct SublayerStep;
+struct MadeLayerStep;
 
 /// A layer and its sublayers, depth first, strongest first.
 struct LayerStack
@@ -134,8 +135,25 @@ struct LayerStack
     bool placeSublayerStep(const LayerChange& change, SublayerStep* step) const;
     /// Takes the step found into the stack.
     void takeSublayerStep(const LayerChange& change, const SublayerStep& step);
+    /// Finds where a layer just made under an identifier the stack awaits
+    /// comes: the stack is current, one listing of its layers names the
+    /// identifier, and the layer holds no records, sublayers or arcs yet
+    /// (so that it moves no other layer and no prim); false when it cannot
+    /// (the stack is to be built again).
+    bool placeMadeLayer(const SdfLayerRefPtr& made, MadeLayerStep* step) const;
+    /// Takes the layer found into the stack, its listing no longer awaiting;
+    /// false, with nothing changed, when another identifier awaited opens a
+    /// layer now (the stack is to be built again).
+    bool takeMadeLayer(const MadeLayerStep& step);
 
 private:
+    /// Where the layer at the index takes a sublayer that `before` of its
+    /// `held` listings taking a place come before; `noPlace` when it cannot
+    /// be told.
+    static constexpr size_t noPlace = size_t(-1);
+    size_t sublayerPlace(size_t at, size_t before, size_t held) const;
+    /// Puts the layers of the part in at the position.
+    void insertPart(size_t position, const LayerStack& part);
     /// The index, after the edit, of the listing of the identifier next to
     /// the one put in (which takes the layer it holds over) or taken out
     /// (which hands the layer over to it), with only listings taking no
@@ -166,6 +184,17 @@ struct SublayerStep
     /// after the edit, whose mark changes (npos: none).
     size_t handedAt = size_t(-1);
     const SdfLayer* handed = nullptr;
+};
+
+/// A layer made under an identifier a stack awaited, taken into the stack:
+/// the layer listing it, the listing's index, and where it comes.
+struct MadeLayerStep
+{
+    SdfLayerRefPtr made;
+    const SdfLayer* lister = nullptr;
+    size_t at = 0;
+    size_t index = 0;
+    size_t position = 0;
 };
 
 } // namespace Ptv::Usd::Detail

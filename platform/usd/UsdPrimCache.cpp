@@ -67,22 +67,29 @@ void PrimCache::layerMade(const SdfLayer* layer, std::vector<MappedChange>* out)
 {
     if (m_awaiting.erase(layer->GetIdentifier()) == 0)
         return;
-    // The stacks listing the identifier are built anew (those let go of are
-    // held until the bookkeeping no longer holds theirs, so that no layer
-    // they hold goes in between), the ranges holding them take the new
-    // ones (the whole bookkeeping when the root stack is one), and the
-    // sites whose arcs name the identifier are worked over.
+    // The stacks listing the identifier take the layer, which holds
+    // nothing yet, in place where they can; the others are built anew
+    // (those let go of are held until the bookkeeping no longer holds
+    // theirs, so that no layer they hold goes in between), the ranges
+    // holding them take the new ones (the whole bookkeeping when the root
+    // stack is one). The sites whose arcs name the identifier are worked
+    // over.
     std::vector<LayerStackPtr> replaced;
     const TfToken identifier(layer->GetIdentifier());
     const uint64_t made = layer->MadeAs();
+    SdfLayerRefPtr held;
     for (const auto& [root, stack] : m_stacks) {
         if (!stack)
             continue;
         const auto [first, last] = stack->awaited.equal_range(made);
-        if (std::any_of(first, last, [&identifier](const auto& entry) { return entry.second == identifier; })) {
-            stack->superseded = true;
-            replaced.push_back(stack);
-        }
+        if (std::none_of(first, last, [&identifier](const auto& entry) { return entry.second == identifier; }))
+            continue;
+        if (!held)
+            held = SdfLayer::FindOrOpen(layer->GetIdentifier());
+        if (m_stackSteps.takeMadeLayer(held, stack, out))
+            continue;
+        stack->superseded = true;
+        replaced.push_back(stack);
     }
     const auto root = std::find_if(replaced.begin(), replaced.end(), [this](const LayerStackPtr& stack) {
         return stack->root() == m_rootLayer.get();

@@ -125,6 +125,36 @@ bool StackSteps::stepRootStack(const LayerChange& change, std::vector<MappedChan
     return true;
 }
 
+bool StackSteps::takeMadeLayer(const SdfLayerRefPtr& made, const LayerStackPtr& held,
+                               std::vector<MappedChange>* out)
+{
+    MadeLayerStep step;
+    if (!held->placeMadeLayer(made, &step))
+        return false;
+    // The stack is edited in place: the ranges holding it, the arcs that
+    // reach it, the prims' nodes and the cache's table share it. A range
+    // holding the listing layer through another stack holds one that lists
+    // the identifier too, and takes the layer with it, when it is the
+    // cache's stack of its root.
+    std::vector<uint64_t> ranges;
+    for (const UsdArcDependencies::RangePlace& place : m_cache.m_dependencies.rangePlaces(step.lister)) {
+        if (place.stack == held.get()) {
+            ranges.push_back(place.id);
+            continue;
+        }
+        const auto other = m_cache.m_stacks.find(place.stack->root());
+        if (other == m_cache.m_stacks.end() || other->second.get() != place.stack)
+            return false;
+    }
+    LayerStack& stack = const_cast<LayerStack&>(*held);
+    if (!stack.takeMadeLayer(step))
+        return false;
+    m_cache.m_dependencies.stackLayersChanged(ranges, {made.get()}, {});
+    if (stack.root() == m_cache.m_rootLayer.get())
+        out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), false});
+    return true;
+}
+
 bool StackSteps::stepArcStack(const LayerChange& change, std::vector<MappedChange>* out)
 {
     if (change.subLayerIndex < 0 || !change.subLayerPath || m_cache.m_dependencies.rootStackHolds(change.layer))

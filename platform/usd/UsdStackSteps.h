@@ -39,6 +39,12 @@ public:
     /// node of the stack on, the children the layers list composed afresh).
     /// False when it cannot (nothing changed then).
     bool stepArcStack(const LayerChange& change, std::vector<MappedChange>* out);
+    /// Takes a layer just made under an identifier one listing of the stack
+    /// names in place, when the ranges that hold the listing layer share
+    /// the stack: the layer holds nothing yet, so the stack and the
+    /// bookkeeping take it and no prim changes. False when it cannot
+    /// (nothing changed then).
+    bool takeMadeLayer(const SdfLayerRefPtr& made, const LayerStackPtr& held, std::vector<MappedChange>* out);
     /// The counts of the pseudo-root's child names are made again when next
     /// needed (records at the top of a layer of the stack came or went, or
     /// the stack is built anew).

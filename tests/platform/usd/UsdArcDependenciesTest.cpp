@@ -1109,6 +1109,16 @@ std::vector<std::string> describeWithNames(const UsdStageRefPtr& stage)
     return lines;
 }
 
+/// Expects the stage to compose as a fresh stage of its root layer (prims,
+/// child names, layer stack and the layers used) at the point told.
+void composesAsAFreshStage(const UsdStageRefPtr& stage, const char* when)
+{
+    SCOPED_TRACE(when);
+    const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+    EXPECT_EQ(describeWithNames(stage), describeWithNames(fresh));
+    EXPECT_EQ(usedLayers(stage), usedLayers(fresh));
+}
+
 } // namespace
 
 TEST(UsdArcDependenciesTest, ArcsEditedInEveryRecordOfAStackComposeAsAFreshStage)
@@ -3363,4 +3373,195 @@ TEST(UsdArcDependenciesTest, ALinkOfADeepChainCostsTheSameAtEveryDepth)
     // The cost of 8 more libraries at 40 is no more than twice that at 8.
     EXPECT_LE(long2 - std::min(long2, long1), 2 * (short2 - std::min(short2, short1)) + 16)
         << short1 << ", " << short2 << ", " << long1 << ", " << long2 << " units for 8, 16, 40, 48 libraries";
+}
+
+TEST(UsdArcDependenciesTest, ALayerMadeUnderAnIdentifierAStackListsIsTakenInWithoutComposingTheStageAgain)
+{
+    // A sublayer list of a stack names the identifier the next layer made
+    // will have, where the stage's prims are composed: the layer made holds
+    // nothing yet, so the stacks listing it take it in place, and the edit
+    // (with a look at every prim after it) costs as much for many prims as
+    // for a few, or no more than a unit or two for each range holding the
+    // stack. Each stage composes as a fresh stage once the layer is made,
+    // once it holds a prim, and once it is no longer listed.
+    QuietWarnings quiet;
+    enum class Lister
+    {
+        RootBetweenOthers,
+        RootsSublayerAfterItsLast,
+        ReferencedLayer,
+        RootsSublayerAlsoReferenced,
+        RootSharedByAnInternalReference
+    };
+    const struct
+    {
+        const char* name;
+        Lister lister;
+        /// The units allowed for each prim more.
+        uint64_t perPrim;
+    } cases[] = {{"the root layer, between two sublayers", Lister::RootBetweenOthers, 0},
+                 {"the root's sublayer, after its last", Lister::RootsSublayerAfterItsLast, 0},
+                 {"a layer each prim references", Lister::ReferencedLayer, 2},
+                 {"the root's sublayer, which a prim references too", Lister::RootsSublayerAlsoReferenced, 0},
+                 {"the root layer, whose stack an internal reference reaches", Lister::RootSharedByAnInternalReference,
+                  0}};
+    const auto nextIdentifier = [](const std::string& tag) {
+        std::ostringstream next;
+        next << "anon:" << std::hex << SdfLayer::LayersMade() + 1 << ':' << tag;
+        return next.str();
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto editCost = [&](size_t prims) -> uint64_t {
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory("made-root");
+            SdfLayer& root = *stage->GetRootLayer();
+            std::vector<SdfLayerRefPtr> parts;
+            for (const char* name : {"First", "Second", "Third"}) {
+                parts.push_back(SdfLayer::CreateAnonymous("made-part"));
+                parts.back()->CreatePrimSpec(SdfPath("/M/" + std::string(name)), SdfSpecifierDef);
+                parts.back()->SetDefaultPrim(TfToken("M"));
+            }
+            const SdfLayerRefPtr& between = parts[1];
+            const std::string later = nextIdentifier("later");
+            switch (test.lister) {
+            case Lister::RootBetweenOthers:
+            case Lister::RootSharedByAnInternalReference:
+                root.InsertSubLayerPath(parts[0]->GetIdentifier());
+                root.InsertSubLayerPath(later, 1);
+                root.InsertSubLayerPath(parts[2]->GetIdentifier());
+                break;
+            case Lister::RootsSublayerAfterItsLast:
+            case Lister::RootsSublayerAlsoReferenced:
+                root.InsertSubLayerPath(between->GetIdentifier());
+                root.InsertSubLayerPath(parts[2]->GetIdentifier(), 1);
+                between->InsertSubLayerPath(parts[0]->GetIdentifier());
+                between->InsertSubLayerPath(later, 1);
+                break;
+            case Lister::ReferencedLayer:
+                between->InsertSubLayerPath(parts[0]->GetIdentifier());
+                between->InsertSubLayerPath(later, 0);
+                break;
+            }
+            for (size_t i = 0; i < prims; ++i) {
+                const UsdPrim prim = stage->DefinePrim(SdfPath("/P" + std::to_string(i)));
+                stage->DefinePrim(prim.GetPath().AppendChild(TfToken("Child")));
+                if (test.lister == Lister::ReferencedLayer)
+                    prim.GetReferences().AddReference(between->GetIdentifier());
+            }
+            if (test.lister == Lister::RootsSublayerAlsoReferenced)
+                stage->DefinePrim(SdfPath("/R")).GetReferences().AddReference(between->GetIdentifier());
+            if (test.lister == Lister::RootSharedByAnInternalReference)
+                stage->DefinePrim(SdfPath("/R")).GetReferences().AddInternalReference(SdfPath("/M"));
+            composesAsAFreshStage(stage, "named");
+            const uint64_t before = Detail::compositionWork();
+            SdfLayerRefPtr made = SdfLayer::CreateAnonymous("later");
+            const size_t seen = describe(stage).size();
+            const uint64_t cost = Detail::compositionWork() - before;
+            EXPECT_EQ(made->GetIdentifier(), later);
+            EXPECT_GE(seen, 2 * prims);
+            composesAsAFreshStage(stage, "made");
+            made->CreatePrimSpec(SdfPath("/M/Made"), SdfSpecifierDef);
+            made->SetDefaultPrim(TfToken("M"));
+            composesAsAFreshStage(stage, "given a prim");
+            const SdfPath madePrim(test.lister == Lister::ReferencedLayer ? "/P0/Made" : "/M/Made");
+            EXPECT_TRUE(stage->GetPrimAtPath(madePrim));
+            if (test.lister == Lister::ReferencedLayer || test.lister == Lister::RootsSublayerAlsoReferenced) {
+                EXPECT_TRUE(stage->GetPrimAtPath(SdfPath(
+                    test.lister == Lister::ReferencedLayer ? "/P" + std::to_string(prims - 1) + "/Made" : "/R/Made")));
+            }
+            SdfLayer& lister = test.lister == Lister::RootBetweenOthers
+                                       || test.lister == Lister::RootSharedByAnInternalReference
+                                   ? root
+                                   : *between;
+            lister.RemoveSubLayerPath(lister.FindSubLayerPath(later));
+            composesAsAFreshStage(stage, "no longer listed");
+            EXPECT_FALSE(stage->GetPrimAtPath(madePrim));
+            return cost;
+        };
+        const uint64_t few = editCost(8);
+        const uint64_t many = editCost(128);
+        EXPECT_LE(many - std::min(many, few), 8 + 120 * test.perPrim)
+            << few << " units with 8 prims, " << many << " with 128";
+    }
+}
+
+TEST(UsdArcDependenciesTest, AnArcNamingALayerNotYetMadeResolvesInPlaceWhenTheLayerIsMade)
+{
+    // A prim with many children holds, among other arcs, an arc naming the
+    // identifier the next layer made will have (a reference or payload to
+    // a prim of it or to its default prim, on the stage's own record or on
+    // a referenced layer's): the layer made holds nothing yet, so the arc
+    // resolves where it is and the prim is as it was, not composed again
+    // with its children; once the layer holds the arc's target and a
+    // default prim, the prim composes it. Each step composes as a fresh
+    // stage.
+    QuietWarnings quiet;
+    enum class Arc
+    {
+        ReferenceToAPrim,
+        ReferenceToTheDefaultPrim,
+        PayloadToAPrim,
+        AReferencedLayersReference
+    };
+    const struct
+    {
+        const char* name;
+        Arc arc;
+    } cases[] = {{"a reference to a prim", Arc::ReferenceToAPrim},
+                 {"a reference to the default prim", Arc::ReferenceToTheDefaultPrim},
+                 {"a payload to a prim", Arc::PayloadToAPrim},
+                 {"a reference of a referenced layer", Arc::AReferencedLayersReference}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto editCost = [&](size_t children) -> uint64_t {
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory("awaited-root");
+            const UsdStageRefPtr library = UsdStage::CreateInMemory("awaited-library");
+            library->SetDefaultPrim(library->DefinePrim(SdfPath("/M")));
+            library->DefinePrim(SdfPath("/M/FromLibrary"));
+            std::ostringstream next;
+            next << "anon:" << std::hex << SdfLayer::LayersMade() + 1 << ":later";
+            const std::string later = next.str();
+            const UsdPrim prim = stage->DefinePrim(SdfPath("/P"));
+            for (size_t i = 0; i < children; ++i)
+                stage->DefinePrim(SdfPath("/P/C" + std::to_string(i)));
+            const UsdPrim holder = test.arc == Arc::AReferencedLayersReference ? library->GetDefaultPrim() : prim;
+            holder.GetReferences().AddReference(identifier(library), SdfPath("/M"));
+            switch (test.arc) {
+            case Arc::ReferenceToAPrim:
+            case Arc::AReferencedLayersReference:
+                holder.GetReferences().AddReference(later, SdfPath("/M"));
+                break;
+            case Arc::ReferenceToTheDefaultPrim:
+                holder.GetReferences().AddReference(later);
+                break;
+            case Arc::PayloadToAPrim:
+                holder.GetPayloads().AddPayload(later, SdfPath("/M"));
+                break;
+            }
+            if (test.arc == Arc::AReferencedLayersReference) {
+                // The library references itself only through the stage.
+                holder.GetReferences().RemoveReference(SdfReference(identifier(library), SdfPath("/M")));
+                prim.GetReferences().AddReference(identifier(library));
+            }
+            composesAsAFreshStage(stage, "named");
+            EXPECT_GE(describe(stage).size(), children + 2);
+            const uint64_t before = Detail::compositionWork();
+            SdfLayerRefPtr made = SdfLayer::CreateAnonymous("later");
+            const size_t seen = describe(stage).size();
+            const uint64_t cost = Detail::compositionWork() - before;
+            EXPECT_EQ(made->GetIdentifier(), later);
+            EXPECT_GE(seen, children + 2);
+            composesAsAFreshStage(stage, "made");
+            made->CreatePrimSpec(SdfPath("/M/Made"), SdfSpecifierDef);
+            composesAsAFreshStage(stage, "given the arc's target");
+            made->SetDefaultPrim(TfToken("M"));
+            composesAsAFreshStage(stage, "given a default prim");
+            EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/Made")));
+            EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/FromLibrary")));
+            return cost;
+        };
+        const uint64_t few = editCost(8);
+        const uint64_t many = editCost(128);
+        EXPECT_LE(many - std::min(many, few), 8u) << few << " units with 8 children, " << many << " with 128";
+    }
 }

@@ -1637,20 +1637,22 @@ std::map<std::string, std::map<SdfPath, std::string>> recordsOf(const World& wor
 /// The records of the world's layers that came since `before`, or whose
 /// specifier or type changed (a prim defined authors them on its
 /// ancestors' records too), by layer (those that went are of the calls that
-/// remove records, which say so).
+/// remove records, which say so). Every record of a layer made by the step
+/// came: a stage whose stack or arcs named the layer before it was made
+/// takes it in, and then its records, as records that came.
 std::vector<std::pair<const SdfLayer*, SdfPath>>
 recordsChanged(const World& world, const std::map<std::string, std::map<SdfPath, std::string>>& before)
 {
     std::vector<std::pair<const SdfLayer*, SdfPath>> came;
     const std::map<std::string, std::map<SdfPath, std::string>> after = recordsOf(world);
+    const std::map<SdfPath, std::string> none;
     for (const auto& [identifier, paths] : after) {
         const auto was = before.find(identifier);
-        if (was == before.end())
-            continue; // a layer made by the step: every stage is compared
+        const std::map<SdfPath, std::string>& kept = was == before.end() ? none : was->second;
         const SdfLayerHandle layer = SdfLayer::Find(identifier);
         for (const auto& [path, record] : paths) {
-            const auto kept = was->second.find(path);
-            if (layer && (kept == was->second.end() || kept->second != record))
+            const auto found = kept.find(path);
+            if (layer && (found == kept.end() || found->second != record))
                 came.emplace_back(layer.get(), path);
         }
     }

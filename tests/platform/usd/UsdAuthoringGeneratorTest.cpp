@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -80,6 +81,10 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // before). Seed 2201543 removes a payload that reached a place first
 // (step 323), handing the place to a range reached further down: the
 // node holding it and the nodes below stay, standing for the new ranges.
+// Seed 2800485 makes a layer that a sublayer list of stacks of
+// three stages named, and gives it records where those stages' prims read
+// it (step 294): the records of a layer made by the step are records that
+// came, whose prims compose again with what lies below them.
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
     struct Seed
@@ -94,7 +99,8 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
                           {1501547u, 203, true}, {1701043u, 389, false},
                           {2200223u, 377, false}, {2501433u, 226, false},
                           {2700673u, 358, false}, {2701782u, 335, false},
-                          {2200479u, 312, false}, {2200547u, 363, false}, {2201543u, 324, false}};
+                          {2200479u, 312, false}, {2200547u, 363, false}, {2201543u, 324, false},
+                          {2800485u, 295, true}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);
@@ -196,7 +202,15 @@ TEST(UsdAuthoringGeneratorTest, Explore)
     FILE* log = logName ? std::fopen(logName, "w") : nullptr;
     for (unsigned seed = first;
          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds; ++seed) {
-        const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed, steps);
+        // A seed that runs out of memory (under a limit the explorer sets)
+        // fails, and the seeds after it are explored still.
+        UsdTest::AuthoringRun run;
+        try {
+            run = UsdTest::runAuthoringSeed(seed, steps);
+        } catch (const std::bad_alloc&) {
+            run = UsdTest::AuthoringRun();
+            run.failure = "seed " + std::to_string(seed) + ": ran out of memory";
+        }
         ++seeds;
         made += run.steps;
         for (size_t i = 0; log && i < run.stepWork.size(); ++i)
