@@ -21,6 +21,7 @@
 #include "core/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/CompFilterNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/graph/GraphUvTile.h"
@@ -78,6 +79,12 @@ CompNodeBuilder::CompNodeBuilder(GraphInstanceContext context, CompGraphControll
 
 NodeController* CompNodeBuilder::createNode(const NodeRequest& request) const
 {
+    // A resource path the package cannot store would leave a node without
+    // its resource (the path's parameter refuses it): no node then.
+    if (!request.path.isEmpty() && !isStorableText(request.path.toStdString())) {
+        warnUnstorable(QStringLiteral("The resource path of a new node"));
+        return nullptr;
+    }
     Ptv::Core::CommandGroupBlock group(QObject::tr("Create Node"));
     NodeController* node = buildNode(request);
     group.end();

@@ -230,6 +230,22 @@ TEST_F(CompNodeBuilderTest, OneCreateNodeGroupAroundTheNodeAndItsParameters)
                                            QStringLiteral("EndGroupCommand")}));
 }
 
+// A resource path a package cannot store makes no node: nothing is added,
+// no command runs, and the log says why.
+TEST_F(CompNodeBuilderTest, AResourcePathThePackageCannotStoreMakesNoNode)
+{
+    const std::size_t nodes = graph->compNodes.size();
+    for (const QString& path : {QStringLiteral("a\x01.png"), QString::fromUtf8("b\xef\xbf\xbe.png")}) {
+        SCOPED_TRACE(path.toStdString());
+        pkg.services.executed.clear();
+        EXPECT_EQ(controller->addResourceNode(Ptv::MVXData::Desc::FILTER_BITMAP, path), nullptr);
+        EXPECT_EQ(controller->addResourceNode(Ptv::MVXData::Desc::FILTER_SVG, path), nullptr);
+        EXPECT_EQ(graph->compNodes.size(), nodes);
+        EXPECT_TRUE(commandNames().isEmpty()) << commandNames().join(QStringLiteral(", ")).toStdString();
+    }
+    EXPECT_FALSE(pkg.services.log->texts(1, QStringLiteral("StorableText")).isEmpty());
+}
+
 TEST_F(CompNodeBuilderTest, AnExceptionClosesTheGroupAndGoesOn)
 {
     throwingParameter = "bitmapresourcepath";
