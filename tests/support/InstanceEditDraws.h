@@ -146,7 +146,7 @@ struct Draws
     /// writing nothing of its own).
     bool undone = false;
     /// How many items the step's edit changed (two outputs swapping their
-    /// names: three, see `renameOrSwapNames`), each refreshed on its own;
+    /// names: four, see `renameOrSwapNames`), each refreshed on its own;
     /// set by the edit, reset by
     /// `drawStep`.
     std::size_t itemsEdited = 1;
@@ -155,10 +155,10 @@ struct Draws
 /// Renames the item (through its `identifier`): to a new name of the
 /// prefix, or one time in three, when `another` (called then) draws another
 /// item, the two swapping their names in the one edit, which then counts
-/// three items edited: the two renamed, and between the two renames the
-/// name both hold for a moment, which whoever follows names by names has
-/// to tell apart once more (in each part of the frame: the edit, its undo,
-/// its redo, a rollback).
+/// four items edited: each of the two renames touches both items (the one
+/// renamed, and the one whose name it takes, or frees, which whoever
+/// follows items by their names has to tell apart once more), in each part
+/// of the frame (the edit, its undo, its redo, a rollback).
 template <typename World, typename Item, typename Another>
 void renameOrSwapNames(World& world, ModificationContext& context, Item* item, Another another, const char* prefix)
 {
@@ -167,7 +167,7 @@ void renameOrSwapNames(World& world, ModificationContext& context, Item* item, A
         const std::string mine = item->identifier.value();
         item->identifier.setValue(context, other->identifier.value());
         other->identifier.setValue(context, mine);
-        world.itemsEdited = 3;
+        world.itemsEdited = 4;
     } else if (item) {
         item->identifier.setValue(context, world.name(prefix));
     }
