@@ -23,7 +23,10 @@
 # A change of a file's rules by its path (permissions, owner, times,
 # extended attributes) counts as a use too, and so does a QTemporaryDir,
 # which removes its tree by its path at its end, following a link put at
-# its name.
+# its name. A folder made relative to the working folder (`mkdirat` on
+# AT_FDCWD) is a folder made by path, and a removal or rename through a
+# QDir (one the source names, or one a call hands back, as
+# `absoluteDir()`) is a removal by path.
 #
 # QSettings writes the file it is made on (its default one, the user's
 # settings, when made on none) by its own means, never through the door:
@@ -122,7 +125,7 @@ patterns=(
   "folder listing|\bQDirIterator\b(?!::)|\bQDirListing\b(?!::)|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\b|\b(?:SYS|__NR)_getdents(?:64)?\b"
   "access|(?<![\w:])::(?:access|euidaccess|eaccess)\s*\(|\b(?:faccessat|faccessat2)\s*\("
   "path removal|\b(?:FileDoor|FileDoorQt)::removeFile\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\bFileTree::remove\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\b(?:FileDoor|FileDoorQt)::(?:renameOver|moveFile|addName)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*(?:,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*)?\)|\bSystem::removeDirectoryRecursively\s*\(|\bQDir\s*\((?:[^()]|\([^()]*\))*\)\s*\.\s*(?:remove|rename)\s*\(|\bModule::(?:removeFile|removeDirRecursively)\s*\(|(?<![\w.>:~])(?<!bool )(?:removeFile|removeRecursively)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)"
-  "folder by path|(?<!bool )\bFolderPath::make\s*\(|\b(?:mkpath|rmpath)\s*\(|(?<![\w:])(?:::|std::filesystem::|fs::)?(?:mkdir|rmdir)\s*\(|(?:\.|->)(?:mkdir|rmdir)\s*\(|\b(?:std::filesystem::|fs::)?create_director(?:y|ies)\s*\(|${q}(?:::)?mkdtemp\b(?!::)|\b(?:SYS|__NR)_(?:mkdir|rmdir)\b"
+  "folder by path|(?<!bool )\bFolderPath::make\s*\(|\b(?:mkpath|rmpath)\s*\(|(?<![\w:])(?:::|std::filesystem::|fs::)?(?:mkdir|rmdir)\s*\(|(?:\.|->)(?:mkdir|rmdir)\s*\(|\b(?:std::filesystem::|fs::)?create_director(?:y|ies)\s*\(|${q}(?:::)?mkdtemp\b(?!::)|\b(?:SYS|__NR)_(?:mkdir|rmdir)\b|${q}(?:::)?mkdirat\s*\(\s*AT_FDCWD\b|\b(?:SYS|__NR)_mkdirat\s*,\s*AT_FDCWD\b"
   "LZMA SDK|\b(?:File_Open|InFile_Open|InFile_OpenW|OutFile_Open|OutFile_OpenW|CFileInStream|CFileOutStream|CFileSeqInStream|FileInStream_CreateVTable|FileOutStream_CreateVTable|FileSeqInStream_CreateVTable)\b"
 )
 
@@ -424,6 +427,16 @@ find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
             my $names = join "|", map { quotemeta } sort keys %settingsNames;
             push @filePatterns, ["settings write", qr/(?<!\w)(?:$names)\s*(?:\.|->)\s*(?:setValue|remove|clear|sync|beginWriteArray|setArrayIndex)\s*\(/];
         }
+        # The names this source gives QDir objects (by value, pointer or
+        # reference) and a QDir a call hands back (`absoluteDir()`,
+        # `getApplicationTempDir()`): their removals and renames act by path.
+        my %folderNames;
+        while ($code =~ /\bQDir\b(?!\s*::)\s*(?:>\s*)*(?:[*&]+\s*|const\b\s*)*(\w+)\s*[;=({,)\]]/g) {
+            $folderNames{$1} = 1 unless $1 =~ $keyword;
+        }
+        my $folderReceiver = join "|", (map { "(?<![\\w.>:])" . quotemeta($_) } sort keys %folderNames),
+            "\\b(?!QDir\\b)\\w*Dir\\s*\\((?:[^()]|\\([^()]*\\))*\\)";
+        push @filePatterns, ["path removal", qr/(?:$folderReceiver)\s*(?:\.|->)\s*(?:remove|rename)\s*\(/];
 
         # Each statement that holds one of the words is matched against
         # every expression.

@@ -94,7 +94,7 @@ grep -q "Leftovers.cpp:[789]:\|Leftovers.cpp:10:" "$work/bypath.out" && fail "by
 # the same names are not.
 fresh specials
 cat > "$work/specials/mvxdatacontrol/StraySpecials.cpp" <<'CODE'
-void straySpecials(QString& text, Node* node)
+void straySpecials(QString& text, Node* node, const QDir& given, Settings& settings)
 {
     ::symlink("a", "b");
     symlinkat("a", 3, "b");
@@ -104,6 +104,13 @@ void straySpecials(QString& text, Node* node)
     QDir().remove("a");
     text.remove("a");
     node->rename("x");
+    QDir folder(QStringLiteral("x"));
+    folder.remove("a");
+    given.rename("a", "b");
+    settings.getApplicationTempDir().remove("a");
+    QFileInfo(text).absoluteDir().rename("a", "b");
+    QString list;
+    list.remove("a");
 }
 CODE
 expect specials 1 "mvxdatacontrol/StraySpecials.cpp:3: direct use of a file API (special entry)" \
@@ -111,8 +118,12 @@ expect specials 1 "mvxdatacontrol/StraySpecials.cpp:3: direct use of a file API 
   "mvxdatacontrol/StraySpecials.cpp:5: direct use of a file API (special entry)" \
   "mvxdatacontrol/StraySpecials.cpp:6: direct use of a file API (special entry)" \
   "mvxdatacontrol/StraySpecials.cpp:7: direct use of a file API (path removal)" \
-  "mvxdatacontrol/StraySpecials.cpp:8: direct use of a file API (path removal)"
-grep -q "StraySpecials.cpp:9:\|StraySpecials.cpp:10:" "$work/specials.out" && fail "specials: a member was found: $(cat "$work/specials.out")"
+  "mvxdatacontrol/StraySpecials.cpp:8: direct use of a file API (path removal)" \
+  "mvxdatacontrol/StraySpecials.cpp:12: direct use of a file API (path removal)" \
+  "mvxdatacontrol/StraySpecials.cpp:13: direct use of a file API (path removal)" \
+  "mvxdatacontrol/StraySpecials.cpp:14: direct use of a file API (path removal)" \
+  "mvxdatacontrol/StraySpecials.cpp:15: direct use of a file API (path removal)"
+grep -q "StraySpecials.cpp:\(9\|10\|11\|16\|17\):" "$work/specials.out" && fail "specials: a member or a declaration was found: $(cat "$work/specials.out")"
 
 # A file's rules changed by path (its permissions, owner, times, extended
 # attributes), a link copied and a temporary folder made by Qt (which
@@ -160,17 +171,20 @@ void strayFolders(const QString& path, Ptv::Core::FileDoor::Folder& held, std::s
     ::mkdirat(held.descriptor(), "z", 0777);
     ::mkdtemp(pattern);
     ::syscall(SYS_mkdir, "w", 0777);
+    ::mkdirat(AT_FDCWD, "v", 0777);
+    mkdirat(held.descriptor(), "u", 0777);
 }
 CODE
 expect folderpath 1 "mvxdatacontrol/StrayFolders.cpp:12: direct use of a file API (folder by path)" \
   "mvxdatacontrol/StrayFolders.cpp:13: direct use of a file API (folder by path)" \
+  "mvxdatacontrol/StrayFolders.cpp:14: direct use of a file API (folder by path)" \
   "mvxdatacontrol/StrayFolders.cpp:3: direct use of a file API (folder by path)" \
   "mvxdatacontrol/StrayFolders.cpp:4: direct use of a file API (folder by path)" \
   "mvxdatacontrol/StrayFolders.cpp:5: direct use of a file API (folder by path)" \
   "mvxdatacontrol/StrayFolders.cpp:6: direct use of a file API (folder by path)" \
   "mvxdatacontrol/StrayFolders.cpp:7: direct use of a file API (folder by path)" \
   "mvxdatacontrol/StrayFolders.cpp:8: direct use of a file API (folder by path)"
-grep -q "StrayFolders.cpp:\(9\|10\|11\):" "$work/folderpath.out" \
+grep -q "StrayFolders.cpp:\(9\|10\|11\|15\):" "$work/folderpath.out" \
   && fail "folderpath: a form below a held folder was found: $(cat "$work/folderpath.out")"
 
 fresh newfolder
