@@ -103,9 +103,19 @@ struct World : InstanceEditDraws::Draws
     Package* b = nullptr;
     Graph* ga = nullptr;
     /// The function world: "fa" of a, whose body holds the caller nodes of
-    /// the item of b named "fb" (when a function).
+    /// the first function of b named "fb".
     Function* fa = nullptr;
-    Function* functionNamed(const std::string& identifier) const { return named<Function>(identifier); }
+    /// The first function of b of that identifier (the one a caller's URL
+    /// names, whatever other items bear it).
+    Function* functionNamed(const std::string& identifier) const
+    {
+        for (BaseObject* item : b->content) {
+            auto* function = dynamic_cast<Function*>(item);
+            if (function && function->identifier.value() == identifier)
+                return function;
+        }
+        return nullptr;
+    }
     Function* fb() const { return functionNamed("fb"); }
     Function* fc() const { return functionNamed("fc"); }
     FuncGraph* body() const { return fa ? fa->paramValue.childAs<FuncGraph>() : nullptr; }
@@ -912,13 +922,10 @@ const std::vector<ListTarget>& functionListTargets()
         {"Package::content", [](World& w) -> ContainerListBase* { return &w.b->content; },
          [](World& w) -> ContainerListBase* { return &w.b->content; },
          [](World& w) -> BaseObject* { return newFunction(w); }},
-        // The callers' body's nodes, moved to the spare function's body
-        // and back.
+        // The callers' body's nodes, their own other list (a move between
+        // lists is one within it).
         {"FuncGraph::paramNodes", [](World& w) -> ContainerListBase* { return w.body() ? &w.body()->paramNodes : nullptr; },
-         [](World& w) -> ContainerListBase* {
-             FuncGraph* spare = w.fc() ? w.fc()->paramValue.childAs<FuncGraph>() : nullptr;
-             return spare ? &spare->paramNodes : nullptr;
-         },
+         [](World& w) -> ContainerListBase* { return w.body() ? &w.body()->paramNodes : nullptr; },
          [](World& w) -> BaseObject* { return newCaller(w); }},
     };
     return targets;
