@@ -252,7 +252,7 @@ createMVXGraphInstanceImplementation(const Ptv::Data::DataPointerBox<Ptv::MVXDat
     for (const Ptv::MVXData::Content::ParamInput* input : data->paramInputs.items()) {
         if (input->isConnectable.value())
             continue;
-        Ptv::Data::BaseObject* value = copyParameterValue(input->defaultValue.child());
+        Ptv::Data::BaseObject* value = parameterValueOfInput(*input);
         if (!value)
             continue;
         Zel::MDLData::Content::Parameter* parameter = newParameter(input->identifier.value(), value);

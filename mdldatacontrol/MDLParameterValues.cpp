@@ -111,14 +111,20 @@ Ptv::Data::BaseObject* copyParameterValue(const BaseObject* constant)
     return kind ? kind->copy(*constant) : nullptr;
 }
 
-bool makeParameterFromInput(Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance& instance,
-                            const StoredConstants::ParamInput& input, Ptv::Data::ModificationContext& context)
+Ptv::Data::BaseObject* parameterValueOfInput(const StoredConstants::ParamInput& input)
 {
     BaseObject* value = copyParameterValue(input.defaultValue.child());
     if (!value) {
         if (const StoredValueKind* flagKind = kindOfFlag(int(input.type.value())))
             value = flagKind->initial();
     }
+    return value;
+}
+
+bool makeParameterFromInput(Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance& instance,
+                            const StoredConstants::ParamInput& input, Ptv::Data::ModificationContext& context)
+{
+    BaseObject* value = parameterValueOfInput(input);
     if (!value)
         return false;
     auto parameter = std::make_unique<Zel::MDLData::Content::Parameter>();

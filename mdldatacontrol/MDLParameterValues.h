@@ -23,6 +23,10 @@ namespace Zel::MDLDataControl {
 /// A new parameter value (owned by the caller) holding a copy of the
 /// constant; null for no constant or one of no parameter kind.
 Ptv::Data::BaseObject* copyParameterValue(const Ptv::Data::BaseObject* constant);
+/// A new parameter value (owned by the caller) for the input: a copy of its
+/// default value or, without one, the default of its type flag; null for an
+/// input whose value has no parameter kind.
+Ptv::Data::BaseObject* parameterValueOfInput(const Ptv::MVXData::Content::ParamInput& input);
 /// Appends to the instance's "mvx_parameters", inside the running edit, a
 /// parameter named after the input holding a copy of its default value
 /// (or, without one, the default of its type flag). False, adding nothing,

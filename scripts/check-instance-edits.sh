@@ -19,11 +19,18 @@
 # edits of a member are the public calls of its kind that take a
 # ModificationContext (data/ContainerListBase.h for a list, data/Attribute.h
 # for an attribute, data/ContainerUnionBase.h for a union), read from those
-# headers, so that a new edit of a list, an attribute or a union is met too. Each such edit, the covered header's own public
-# calls taking a ModificationContext and the data controller's calls listed
-# below must be a row of its table in the tester; the check fails (exit 1), naming
+# headers, so that a new edit of a list, an attribute or a union is met too. Each such edit and the covered header's own public
+# calls taking a ModificationContext must be a row of its table in the tester.
+# The data controller's public calls taking a ModificationContext
+# (mvxdatacontrol/data/DataController.h) are read too: each is listed below
+# with the followed members it can change, and is then a row of the table of
+# every covered header following one of them; or it edits a whole list and
+# is drawn as a list edit of every followed list; or it is listed with its
+# reason as touching no followed data. The check fails (exit 1), naming
 # each, when one is not, when a row names no such edit, when a listed member
-# is not a member of its class's header, or when a listed header is gone.
+# is not a member of its class's header, when a listed call is gone or
+# changes a member no covered header follows, or when a listed header is
+# gone.
 #
 #   scripts/check-instance-edits.sh [root]     (default: this checkout)
 #
@@ -57,9 +64,9 @@ followed_data = ["Graph::graphOutputs", "Graph::paramInputs", "Graph::compNodes"
 # What a function's caller node (its synchronisation and its controller)
 # follows: the called function's inputs and their identifiers and types,
 # the function's identifier and type, the callers' links, the package
-# holding the function.
+# holding the function, the nodes of the body holding the callers.
 function_data = ["Function::paramInputs", "FuncNode::connections", "Package::content", "ParamInput::identifier",
-                 "ParamInput::type", "Function::identifier", "Function::type"]
+                 "ParamInput::type", "Function::identifier", "Function::type", "FuncGraph::paramNodes"]
 # What the MDL graphs' compositing-graph instances (their synchronisation
 # and their node controller) follow: the compositing graph's outputs and
 # inputs (their lists and attributes), the package holding it and its
@@ -119,49 +126,84 @@ seed_functions = {
 covered = {
     "mvxdatacontrol/behavior/SyncCompInstance.h": {
         "data": followed_data,
-        "calls": [],
         "table": "instances",
     },
     "mvxdatacontrol/graph/CompInstanceNodeController.h": {
         "data": followed_data,
-        "calls": ["DataController::createInstanceNode", "DataController::createGraphOutput"],
         "table": "instances",
     },
     "mvxdatacontrol/behavior/SyncFunctionInstance.h": {
         "data": function_data,
-        "calls": [],
         "table": "callers",
     },
     "mvxdatacontrol/graph/FuncNodeController.h": {
         "data": function_data,
-        "calls": ["DataController::createParamInput"],
         "table": "callers",
     },
     "mdldatacontrol/SyncMDLMvxInstance.h": {
         "data": mdl_compositing_data,
-        "calls": [],
         "table": "mdl",
     },
     "mdldatacontrol/MDLGraphNodeControllerMVXGraphInstance.h": {
         "data": mdl_compositing_controller_data,
-        "calls": [],
         "table": "mdl",
     },
     "mdldatacontrol/MDLGraphNodeControllerMDLGraphInstance.h": {
         "data": mdl_graph_instance_data,
-        "calls": [],
         "table": "mdl",
     },
     "moduledatacontrol/SyncModuleMVXInstance.h": {
         "data": module_instance_data,
-        "calls": [],
         "table": "module",
     },
     "moduledatacontrol/ModuleNodeControllerMVXInstance.h": {
         "data": module_compositing_controller_data,
-        "calls": [],
         "table": "module",
     },
+}
+# The data controller's calls taking a context, by the followed members
+# each can change: a row of the table of each covered header following one.
+data_controller = "mvxdatacontrol/data/DataController.h"
+package_item = ["Package::content"]
+controller_edits = {
+    "setConstantValue": ["ParamInput::defaultValue"],
+    "createCompFilterNode": ["Graph::compNodes"],
+    "createInputNode": ["Graph::compNodes"],
+    "createCompOutputBridge": ["Graph::compNodes"],
+    "createInstanceNode": ["Graph::compNodes"],
+    "createFunctionNode": ["FuncGraph::paramNodes"],
+    "createFuncInstanceNode": ["FuncGraph::paramNodes"],
+    "createGraphOutput": ["Graph::graphOutputs"],
+    "createParamInput": ["Graph::paramInputs", "Function::paramInputs"],
+    "createGraph": package_item,
+    "createFunction": package_item,
+    "createGroup": package_item,
+    "createResource": package_item,
+    "createLinkedResource": package_item,
+    "createEmbeddedResource": package_item,
+    "addWithUniqueIdentifier": package_item,
+    "removeBoxesInContext": ["Package::content", "Graph::compNodes"],
+}
+# Its calls editing any list they are given, whole: list edits of every
+# followed list (rows `<list>.<call>` of the shared draws' `listEdits`).
+controller_list_calls = ["clearList"]
+# Its calls taking a context that change no followed data, by reason.
+controller_untouched = {
+    "createParameter": "a parameter of a node's settings, which no instance follows",
+    "createRootOutput": "a root output of a graph's root settings, which no instance follows",
+    "createUsage": "a usage (colour-space hint) of an output or an input, which no instance follows",
+    "setUsages": "the usages (colour-space hints) of an output or an input, which no instance follows",
+    "createPreset": "a preset of a graph, which no instance follows",
+    "createPresetInput": "an input of a graph's preset, which no instance follows",
+    "createGuiObject": "a GUI object (a frame or a comment) of a graph",
+    "createFxMapGraph": "an FX-map graph inside a filter node",
+    "createFxMapNode": "an FX-map node inside a filter node",
+    "duplicateFxMapNode": "an FX-map node inside a filter node",
+    "createPackage": "a package of the packages list, with a uid of its own that no instance's path names",
+    "createOption": "an option of a package or of a node",
+    "createFloatOption": "an option of a package or of a node",
+    "createParamsArray": "a parameter array of a node",
+    "createParamsArrayCell": "a cell of a node's parameter array",
 }
 # Public calls of covered headers that take a context and edit nothing a
 # user asks for, by reason.
@@ -185,7 +227,7 @@ not_covered = {
 }
 # Headers found that follow no named item themselves.
 not_followers = {
-    "mvxdatacontrol/data/DataController.h": "makes the edits; its calls are rows of the tables",
+    "mvxdatacontrol/data/DataController.h": "makes the edits; its calls taking a context are read above",
 }
 
 
@@ -226,6 +268,17 @@ failures = []
 list_edits = public_context_calls(os.path.join(root, "data/ContainerListBase.h"), "ContainerListBase")
 attribute_edits = public_context_calls(os.path.join(root, "data/Attribute.h"), "Attribute")
 union_edits = public_context_calls(os.path.join(root, "data/ContainerUnionBase.h"), "ContainerUnionBase")
+controller_calls = public_context_calls(os.path.join(root, data_controller), "DataController")
+if not controller_calls:
+    failures.append(f"{data_controller}: no call taking a ModificationContext found")
+for name in sorted(controller_calls - set(controller_edits) - set(controller_list_calls) - set(controller_untouched)):
+    failures.append(f"DataController::{name}: a call of {data_controller} taking a context that is neither listed "
+                    f"with the followed members it changes nor as touching no followed data in "
+                    f"scripts/check-instance-edits.sh")
+for name in sorted((set(controller_edits) | set(controller_list_calls) | set(controller_untouched)) - controller_calls):
+    failures.append(f"DataController::{name}: listed in scripts/check-instance-edits.sh, but {data_controller} "
+                    f"declares no such public call taking a context")
+list_edits |= {name for name in controller_list_calls if name in controller_calls}
 if not list_edits or not attribute_edits or not union_edits:
     failures.append("data/ContainerListBase.h, data/Attribute.h or data/ContainerUnionBase.h: no edit taking a "
                     "ModificationContext found")
@@ -274,8 +327,16 @@ for header, follows in covered.items():
         for edit in edits:
             operations.add(f"{member}.{edit}")
             wanted.add(f"{member}.{edit}")
-    operations.update(follows["calls"])
-    wanted.update(follows["calls"])
+    for name, members in controller_edits.items():
+        if name in controller_calls and set(members) & set(follows["data"]):
+            operations.add(f"DataController::{name}")
+            wanted.add(f"DataController::{name}")
+all_followed = {member for follows in covered.values() for member in follows["data"]}
+for name, members in sorted(controller_edits.items()):
+    for member in members:
+        if member not in all_followed:
+            failures.append(f"DataController::{name}: listed as changing {member} in scripts/check-instance-edits.sh, "
+                            f"which no covered header follows (list the call as touching no followed data)")
 
 def section(path, start, end):
     full = os.path.join(root, path)

@@ -80,6 +80,7 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
     m_functionInputsListener.connect(this, &FuncNodeController::onFunctionInputsChanged);
     m_functionListener.connect(this, &FuncNodeController::onFunctionChanged);
     m_typeListener.connect(this, &FuncNodeController::onTypeAttributeChanged);
+    m_connectionsListener.connect(this, &FuncNodeController::onConnectionsChanged);
 
     if (const std::string url = getInstancedFunctionUrl(); !url.empty())
         Behavior::ReferenceArrivals::functions().subscribe(this,
@@ -98,8 +99,10 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
     }
     updateFunctionDesc();
     initFuncDataModifier();
-    if (FuncNode* data = m_node.get())
+    if (FuncNode* data = m_node.get()) {
         data->type.addListener(m_typeListener);
+        data->connections.addListener(m_connectionsListener);
+    }
     updateConnectors();
     if (Ptv::Core::ComponentsTable::getComponent<Errors::ErrorMgr>())
         m_outputTypeErrors = std::make_unique<Errors::FuncNodeErrorProviderOutputNodeType>(this);
@@ -140,8 +143,11 @@ void FuncNodeController::updateFunctionDesc()
     FuncNode* data = m_node.get();
     FunctionDesc description = data ? getFunctionDesc(*data) : FunctionDesc();
     m_ownDescription = nullptr;
+    m_describedByLinks = false;
     if (!description) {
         description = buildInstanceFunctionDesc();
+        const FunctionBox called = getInstancedFunction();
+        m_describedByLinks = description && !(called.get() && called->isAttachedToRoot());
         // Built from a function found: its inputs' edits can be followed.
         const Function* function = m_watchedFunction.get();
         if (description && function && function->isAttachedToRoot() && getInstancedFunction().get() == function
@@ -628,6 +634,14 @@ bool FuncNodeController::followInputEdits(bool& alive)
     }
     m_inStepRollbacks = Ptv::Data::ModificationContext::unheardRollbackCount();
     return true;
+}
+
+void FuncNodeController::onConnectionsChanged(const Ptv::Data::DataMessage&)
+{
+    if (!m_describedByLinks || !isNodeAlive())
+        return;
+    updateFunctionDesc();
+    updateConnectors();
 }
 
 void FuncNodeController::onTypeAttributeChanged(const Ptv::Data::DataMessage& message)

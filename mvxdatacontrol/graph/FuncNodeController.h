@@ -167,6 +167,9 @@ private:
     bool followInputEdits(bool& alive);
     void onTypeAttributeChanged(const Ptv::Data::DataMessage& message);
     void onFuncDataChanged(const Ptv::Data::DataMessage& message);
+    /// A ghost's connectors are its links' identifiers: a link coming,
+    /// going or renamed builds its description and connectors again.
+    void onConnectionsChanged(const Ptv::Data::DataMessage& message);
     ConnectorTypeRecord resolveTemplateInputType(const std::string& identifier) const;
     int firstTemplateMask() const;
     int declaredInputType(const std::string& identifier) const;
@@ -197,6 +200,9 @@ private:
     Ptv::Data::ListenerBridge<8, 157> m_funcDataListener;
     Ptv::Data::ListenerBridge<2, 157> m_functionInputsListener;
     Ptv::Data::ListenerBridge<3, 7> m_functionListener;
+    Ptv::Data::ListenerBridge<9, 157> m_connectionsListener;
+    /// The description is a ghost's, made of the node's links.
+    bool m_describedByLinks = false;
     /// The URL names the first function of its name: another of that name
     /// coming before it, moving, or it leaving makes another the named one.
     Behavior::NamedObjectWatch m_namedWatch{[this] { onNamedFunctionChanged(); }};

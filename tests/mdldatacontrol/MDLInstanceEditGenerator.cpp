@@ -350,6 +350,19 @@ const std::vector<Operation<World>>& mdlOperations()
                             value->setValueNoHistory(Ptv::Data::Vec<float, 1>(float(w.pick(8)) / 8.0F));
                             input->defaultValue.set(c, value);
                         }});
+        // The data controller's store into an input's default value: of
+        // the input's type, now and then of another (refused).
+        rows.push_back({"DataController::setConstantValue", 2, [](World& w, ModificationContext& c) {
+                            ParamInput* input = anyInput(w);
+                            if (!input)
+                                return;
+                            const bool asFloat = (input->type.value() == 256u) == (w.pick(4) != 0);
+                            const boost::any value =
+                                asFloat ? boost::any(Ptv::Data::Vec<float, 1>(float(w.pick(8)) / 8.0F))
+                                        : boost::any(Ptv::Data::Vec<int, 1>(int(w.pick(8))));
+                            Ptv::MVXDataControl::DataController::setConstantValue(c, *input, value);
+                        }});
+        addCompositingPackageRows<World>(rows, mdlListTargets());
         rows.push_back({"MDLGraph::identifier.setValue", 1, [](World& w, ModificationContext& c) {
                             if (MDLGraph* graph = w.any(w.contentOf<MDLGraph>()))
                                 graph->identifier.setValue(c, graph->identifier.value() == "inner" ? w.name("m")

@@ -134,6 +134,26 @@ TEST_F(MDLGraphTest, GraphsNeverInstanceEachOther)
     EXPECT_EQ(world.graph->nodes.size(), 1u);
 }
 
+// A value input without a default value holds a parameter at its type's
+// default in a new instance, as one kept in step gets when the input comes.
+TEST_F(MDLGraphTest, NewCompositingGraphInstancesHoldAParameterOfAValueInputWithoutDefault)
+{
+    Ptv::MVXData::Content::Graph* comp = world.addCompositingGraph();
+    Ptv::MVXData::Content::ParamInput* b = nullptr;
+    for (auto* input : comp->paramInputs.items()) {
+        if (input->identifier.value() == "B")
+            b = input;
+    }
+    ASSERT_TRUE(b);
+    b->defaultValue.setNoHistory(nullptr);
+    ASSERT_TRUE(world.controller()->addMVXGraphInstanceNode(MDLGraphController::ObjectBox(comp)));
+    const auto* instance = world.graph->nodes.itemAt(0)->implementation.childAs<MDLGraphNodeImplementationMVXInstance>();
+    ASSERT_TRUE(instance);
+    ASSERT_EQ(instance->mvxParameters.size(), 1u);
+    EXPECT_EQ(instance->mvxParameters.itemAt(0)->name.value(), "B");
+    EXPECT_TRUE(instance->mvxParameters.itemAt(0)->value.childAs<Zel::MDLData::Content::ValueFloat1>());
+}
+
 TEST_F(MDLGraphTest, GraphInstancesHaveOneConnectorPerOperand)
 {
     SceneLogRecorder log(QString::fromStdString(Zel::MDLData::MDLAnnotationNames::logCategoryMDL()));

@@ -259,6 +259,7 @@ const std::vector<Operation<World>>& moduleOperations()
                                 operand->name.setValue(c, w.name("o"));
                         }});
         addLinkRows<World>(rows, linkHolders, anySource);
+        addCompositingPackageRows<World>(rows, moduleListTargets());
         rows.push_back({"Connection::connRefOutput.setValue", 1, [](World& w, ModificationContext& c) {
                             Connection* link = anyLink(w, linkHolders(w));
                             MDLGraphNodeImplementationMDLInstance* instance =

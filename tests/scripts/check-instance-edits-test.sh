@@ -12,7 +12,10 @@
 # by a path fails until it is covered or listed, and so does a listed one
 # that is gone. A frame left out of the frame tables or of the tables the
 # steps draw from fails, and so does a tester that no longer runs a step's
-# first frame.
+# first frame. A new call of the data controller taking a context fails
+# until it is listed (with what it changes, or as touching no followed
+# data), and so does a listed one gone; its rows are asked of the tables
+# following what it changes, and only of those.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 check="$root/scripts/check-instance-edits.sh"
@@ -27,10 +30,14 @@ fail() {
 
 # expect <case> <exit code> [text the output must hold]...
 expect() {
-  local name="$1" code="$2"
-  shift 2
+  expect_with "$check" "$@"
+}
+# expect_with <check script> <case> <exit code> [text the output must hold]...
+expect_with() {
+  local script="$1" name="$2" code="$3"
+  shift 3
   local got=0
-  "$check" "$work/$name" > "$work/$name.out" 2>&1 || got=$?
+  "$script" "$work/$name" > "$work/$name.out" 2>&1 || got=$?
   [ "$got" -eq "$code" ] || fail "$name: exit $got, expected $code; output: $(cat "$work/$name.out")"
   for text in "$@"; do
     grep -qF -- "$text" "$work/$name.out" || fail "$name: the output lacks '$text': $(cat "$work/$name.out")"
@@ -49,6 +56,7 @@ fresh() {
   cp -a "$root/tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp" "$work/$1/tests/moduledatacontrol/"
   cp -a "$root/tests/support/InstanceEditDraws.h" "$root/tests/support/CompositingInstanceEdits.h" \
     "$work/$1/tests/support/"
+  cp -a "$check" "$work/$1/check.sh"
 }
 table() {
   echo "$work/$1/tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp"
@@ -118,6 +126,32 @@ sed -i '/    MetaBinder<AttributeWithDefault<unsigned int, 1>, ChannelsMeta_> ch
   "$work/stale/mvxdata/content/GraphOutput.h"
 sed -i 's|    static void offered(|    static void offeredLater(|' "$work/stale/mvxdatacontrol/behavior/SyncCompInstance.h"
 expect stale 1 "GraphOutput::channels: followed by" "SyncCompInstance::offered: listed as no edit"
+
+# The data controller's calls taking a context: a new one fails until it
+# is listed, and so does a listed one that is gone; one without a context
+# is none. A row of a call that changes followed data taken out fails in
+# each table following it (the default value, the MDL instances'), and a
+# new list edit of the data controller's is one of every followed list.
+fresh controller
+dc="$work/controller/mvxdatacontrol/data/DataController.h"
+sed -i 's|    static void clearList(ModificationContext& context, Ptv::Data::ContainerListBase& list);|    static void clearList(ModificationContext\& context, Ptv::Data::ContainerListBase\& list);\n    static void renameOutput(ModificationContext\& context, Ptv::MVXData::Content::GraphOutput\& output);\n    static void countOutputs(const Ptv::MVXData::Content::Graph\& graph);|' "$dc"
+sed -i 's|    static Ptv::MVXData::Content::FxMapNode\* duplicateFxMapNode(|    static Ptv::MVXData::Content::FxMapNode* duplicateFxMapCopy(|' "$dc"
+sed -i 's|rows.push_back({"DataController::setConstantValue"|rows.push_back({"DataController::storeValue"|' \
+  "$work/controller/tests/mdldatacontrol/MDLInstanceEditGenerator.cpp"
+expect controller 1 "DataController::renameOutput: a call of mvxdatacontrol/data/DataController.h taking a context that is neither listed" \
+  "DataController::duplicateFxMapCopy: a call of" "DataController::duplicateFxMapNode: listed in scripts/check-instance-edits.sh, but" \
+  "DataController::setConstantValue: an edit an instance is kept in step through that the mdl table" \
+  "DataController::storeValue: a row of the mdl table"
+grep -q "countOutputs" "$work/controller.out" && fail "controller: a call without a context was taken for an edit"
+grep -q "DataController::setConstantValue: an edit an instance is kept in step through that the \(instances\|module\)" \
+  "$work/controller.out" && fail "controller: a call was asked of a table whose headers do not follow what it changes"
+fresh controllerlist
+sed -i 's|    static void clearList(ModificationContext& context, Ptv::Data::ContainerListBase& list);|    static void clearList(ModificationContext\& context, Ptv::Data::ContainerListBase\& list);\n    static void sortList(ModificationContext\& context, Ptv::Data::ContainerListBase\& list);|' \
+  "$work/controllerlist/mvxdatacontrol/data/DataController.h"
+sed -i 's|^controller_list_calls = \["clearList"\]|controller_list_calls = ["clearList", "sortList"]|' "$work/controllerlist/check.sh"
+expect_with "$work/controllerlist/check.sh" controllerlist 1 "Graph::graphOutputs.sortList: an edit an instance is kept in step through that the instances table" \
+  "FuncGraph::paramNodes.sortList: an edit an instance is kept in step through that the callers table" \
+  "MDLGraph::nodes.sortList: an edit an instance is kept in step through that the mdl table"
 
 # A new follower of a named item, a listed one gone.
 fresh found

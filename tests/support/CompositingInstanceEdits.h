@@ -235,6 +235,42 @@ void addGraphRows(std::vector<Operation<World>>& rows, int outputWeight,
                             graph->identifier.setValue(c, graph->identifier.value() == "Comp" ? w.name("g")
                                                                                                : std::string("Comp"));
                     }});
+    // An output or an input made by the data controller, at any place.
+    rows.push_back({"DataController::createGraphOutput", 2, [](World& w, ModificationContext& c) {
+                        if (Graph* graph = anyGraph(w))
+                            Ptv::MVXDataControl::DataController::createGraphOutput(
+                                c, *graph, QString::fromStdString(w.name("d")), w.nextUid++,
+                                w.pick(graph->graphOutputs.size() + 1));
+                    }});
+    rows.push_back({"DataController::createParamInput", 2, [](World& w, ModificationContext& c) {
+                        if (Graph* graph = anyGraph(w)) {
+                            const unsigned int type = w.pick(2) == 0 ? 16u : 256u;
+                            const bool connectable = w.pick(2) == 0;
+                            Ptv::MVXDataControl::DataController::createParamInput(
+                                c, graph->paramInputs, type, connectable, QString::fromStdString(w.name("d")),
+                                w.nextUid++, w.pick(graph->paramInputs.size() + 1));
+                        }
+                    }});
+}
+
+/// The data controller's package item rows of the package's content target
+/// of the table's, the instanced graph's name "Comp" taken or free, with
+/// the outputs and inputs of the graphs now and then among the objects
+/// removed (not the data controller's to remove: skipped).
+template <typename World>
+void addCompositingPackageRows(std::vector<Operation<World>>& rows, const std::vector<ListTarget<World>>& targets)
+{
+    InstanceEditDraws::addPackageItemRows<World>(
+        rows, InstanceEditDraws::targetNamed(targets, "Package::content"), "Comp", [](World& w) {
+            std::vector<BaseObject*> removable;
+            if (Graph* graph = anyGraph(w)) {
+                if (GraphOutput* output = w.any(itemsOf(graph->graphOutputs)))
+                    removable.push_back(output);
+                if (ParamInput* input = w.any(itemsOf(graph->paramInputs)))
+                    removable.push_back(input);
+            }
+            return removable;
+        });
 }
 
 /// The rows of the changes of the links of the nodes `holders` gives: a

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include <QByteArray>
+#include <QList>
 #include <QSharedPointer>
 #include <QString>
 
@@ -31,9 +33,11 @@
 #include "data/ContainerList.h"
 #include "data/ContainerListBase.h"
 #include "data/ModificationContext.h"
+#include "mvxdata/content/ContentObjectBase.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/UidGenerator.h"
+#include "mvxdatacontrol/data/DataController.h"
 #include "support/SeedExploration.h"
 #include "support/ThrowingDataListener.h"
 
@@ -251,6 +255,9 @@ const std::vector<std::pair<const char*, ListEdit<World>>>& listEdits()
                  l.remove(c, l.at(w.pick(l.size())));
          }},
         {"clear", [](World&, ModificationContext& c, ContainerListBase& l, const Target&) { l.clear(c); }},
+        {"clearList", [](World&, ModificationContext& c, ContainerListBase& l, const Target&) {
+             Ptv::MVXDataControl::DataController::clearList(c, l);
+         }},
         {"move", [](World& w, ModificationContext& c, ContainerListBase& l, const Target&) {
              if (l.size() < 2)
                  return;
@@ -309,6 +316,112 @@ void addListRows(std::vector<Operation<World>>& rows, const std::vector<ListTarg
                             }});
         }
     }
+}
+
+/// The target of that name among the table's.
+template <typename World>
+const ListTarget<World>& targetNamed(const std::vector<ListTarget<World>>& targets, const std::string& name)
+{
+    for (const ListTarget<World>& target : targets) {
+        if (name == target.name)
+            return target;
+    }
+    throw std::logic_error("no list target " + name);
+}
+
+/// The rows of the data controller's package items, made in the list the
+/// package's content target gives: graphs, functions, folders and
+/// resources named by turns as the instanced item (`instancedName`, taken
+/// or free) or afresh, at any place; a ready item of the target's making
+/// added under a name made unique (the instanced one's mostly); and a
+/// removal of a few of the package's items and of the objects `removable`
+/// gives (the place's own objects removed, the others skipped), now and
+/// then one given twice.
+template <typename World>
+void addPackageItemRows(std::vector<Operation<World>>& rows, const ListTarget<World>& content,
+                        const std::string& instancedName,
+                        const std::function<std::vector<BaseObject*>(World&)>& removable)
+{
+    using Ptv::MVXDataControl::DataController;
+    const auto parentOf = [content](World& w) -> BaseObject* {
+        ContainerListBase* list = content.list(w);
+        return list ? list->parent() : nullptr;
+    };
+    const auto nameOf = [instancedName](World& w) {
+        return QString::fromStdString(w.pick(2) == 0 ? instancedName : w.name("k"));
+    };
+    const auto placeOf = [content](World& w) -> std::uint64_t {
+        ContainerListBase* list = content.list(w);
+        return !list || w.pick(3) == 0 ? DataController::AppendIndex : w.pick(list->size() + 1);
+    };
+    rows.push_back({"DataController::createGraph", 1, [=](World& w, ModificationContext& c) {
+                        if (BaseObject* parent = parentOf(w)) {
+                            const QString name = nameOf(w);
+                            DataController::createGraph(c, *parent, name, QStringLiteral("made"), placeOf(w));
+                        }
+                    }});
+    rows.push_back({"DataController::createFunction", 1, [=](World& w, ModificationContext& c) {
+                        if (BaseObject* parent = parentOf(w)) {
+                            const QString name = nameOf(w);
+                            DataController::createFunction(c, *parent, name, QStringLiteral("made"), placeOf(w));
+                        }
+                    }});
+    rows.push_back({"DataController::createGroup", 1, [=](World& w, ModificationContext& c) {
+                        if (BaseObject* parent = parentOf(w)) {
+                            const QString name = nameOf(w);
+                            DataController::createGroup(c, *parent, name, QStringLiteral("made"), placeOf(w));
+                        }
+                    }});
+    rows.push_back({"DataController::createResource", 1, [=](World& w, ModificationContext& c) {
+                        if (BaseObject* parent = parentOf(w)) {
+                            const QString name = nameOf(w);
+                            DataController::createResource(c, *parent, name, "bitmap", "png",
+                                                           QStringLiteral("made.png"), placeOf(w));
+                        }
+                    }});
+    // Its file is not there: nothing is made.
+    rows.push_back({"DataController::createLinkedResource", 1, [=](World& w, ModificationContext& c) {
+                        if (BaseObject* parent = parentOf(w)) {
+                            const QString name = nameOf(w);
+                            DataController::createLinkedResource(c, *parent, name, "bitmap", "png",
+                                                                 QStringLiteral("made.png"),
+                                                                 QStringLiteral("/nonexistent/made.png"), placeOf(w));
+                        }
+                    }});
+    rows.push_back({"DataController::createEmbeddedResource", 1, [=](World& w, ModificationContext& c) {
+                        if (BaseObject* parent = parentOf(w)) {
+                            const QString name = nameOf(w);
+                            DataController::createEmbeddedResource(c, *parent, name, "bitmap", "png",
+                                                                   QByteArray("bytes"), placeOf(w));
+                        }
+                    }});
+    rows.push_back({"DataController::addWithUniqueIdentifier", 2, [=](World& w, ModificationContext& c) {
+                        BaseObject* parent = parentOf(w);
+                        if (!parent)
+                            return;
+                        BaseObject* made = content.make(w);
+                        auto* item = dynamic_cast<Ptv::MVXData::Content::ContentObjectBase*>(made);
+                        if (!item) {
+                            delete made;
+                            return;
+                        }
+                        if (w.pick(3) != 0)
+                            item->identifier.setValueNoHistory(instancedName);
+                        DataController::addWithUniqueIdentifier(c, *parent, item);
+                    }});
+    rows.push_back({"DataController::removeBoxesInContext", 3, [=](World& w, ModificationContext& c) {
+                        std::vector<BaseObject*> candidates = removable(w);
+                        if (ContainerListBase* list = content.list(w)) {
+                            for (std::size_t i = 0; i < list->size(); ++i)
+                                candidates.push_back(list->at(i));
+                        }
+                        QList<DataController::ObjectBox> boxes;
+                        for (std::size_t i = 0, n = 1 + w.pick(3); i < n && !candidates.empty(); ++i)
+                            boxes.push_back(DataController::ObjectBox(w.any(candidates)));
+                        if (!boxes.empty() && w.pick(4) == 0)
+                            boxes.push_back(boxes.front());
+                        DataController::removeBoxesInContext(c, boxes);
+                    }});
 }
 
 /// The outer edit of the nested frames: the package's description grows by

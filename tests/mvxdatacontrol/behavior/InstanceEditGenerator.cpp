@@ -72,16 +72,20 @@ struct World : InstanceEditDraws::Draws
 {
     using Draws::Draws;
 
-    Graph* graphNamed(const std::string& identifier) const
+    /// The item a URL of that identifier names: the package's first item
+    /// of it (a graph, a function, a folder or a resource), when of type T.
+    template <typename T>
+    T* named(const std::string& identifier) const
     {
         for (BaseObject* item : b->content) {
-            auto* graph = dynamic_cast<Graph*>(item);
-            if (graph && graph->identifier.value() == identifier)
-                return graph;
+            auto* content = dynamic_cast<ContentObjectBase*>(item);
+            if (content && content->identifier.value() == identifier)
+                return dynamic_cast<T*>(content);
         }
         return nullptr;
     }
-    /// The instanced graph (first of b named "gb") and the spare one.
+    Graph* graphNamed(const std::string& identifier) const { return named<Graph>(identifier); }
+    /// The instanced graph (the item of b named "gb") and the spare one.
     Graph* gb() const { return graphNamed("gb"); }
     Graph* gc() const { return graphNamed("gc"); }
     std::vector<CompNode*> nodes(bool instances) const
@@ -101,6 +105,8 @@ struct World : InstanceEditDraws::Draws
     /// The function world: "fa" of a, whose body holds the caller nodes of
     /// the first function of b named "fb".
     Function* fa = nullptr;
+    /// The first function of b of that identifier (the one a caller's URL
+    /// names, whatever other items bear it).
     Function* functionNamed(const std::string& identifier) const
     {
         for (BaseObject* item : b->content) {
@@ -319,6 +325,45 @@ const std::vector<Operation>& operations()
                                 DataController::createGraphOutput(c, *gb, QString::fromStdString(w.name("d")),
                                                                   w.nextUid++, w.pick(gb->graphOutputs.size() + 1));
                         }});
+        rows.push_back({"DataController::createParamInput", 3, [](World& w, ModificationContext& c) {
+                            if (Graph* gb = w.gb())
+                                DataController::createParamInput(c, gb->paramInputs, 1u << w.pick(3), w.pick(3) != 0,
+                                                                 QString::fromStdString(w.name("d")), w.nextUid++,
+                                                                 w.pick(gb->paramInputs.size() + 1));
+                        }});
+        // Nodes of the instances' graph made by the data controller: a
+        // filter (of a kind the library may lack), an input node and an
+        // output bridge of the instanced graph's input or output or of one
+        // of the graph's own.
+        rows.push_back({"DataController::createCompFilterNode", 1, [](World& w, ModificationContext& c) {
+                            DataController::createCompFilterNode(c, *w.ga, int(w.pick(4)));
+                        }});
+        rows.push_back({"DataController::createInputNode", 1, [](World& w, ModificationContext& c) {
+                            Graph* owner = w.gb() && w.pick(2) == 0 ? w.gb() : w.ga;
+                            if (ParamInput* input = w.any(itemsOf(owner->paramInputs)))
+                                DataController::createInputNode(c, *w.ga, *input, w.pick(w.ga->compNodes.size() + 1));
+                        }});
+        rows.push_back({"DataController::createCompOutputBridge", 1, [](World& w, ModificationContext& c) {
+                            Graph* owner = w.gb() && w.pick(2) == 0 ? w.gb() : w.ga;
+                            if (GraphOutput* output = w.any(itemsOf(owner->graphOutputs)))
+                                DataController::createCompOutputBridge(c, *w.ga, *output,
+                                                                       w.pick(w.ga->compNodes.size() + 1));
+                        }});
+        // Package items made, added and removed; removed with them now and
+        // then instance nodes and other nodes, outputs, inputs and links
+        // (these three are not the data controller's to remove: skipped).
+        InstanceEditDraws::addPackageItemRows<World>(
+            rows, InstanceEditDraws::targetNamed(listTargets(), "Package::content"), "gb", [anyOutput, anyInput, anyLink](World& w) {
+                std::vector<BaseObject*> removable;
+                for (CompNode* node : w.ga->compNodes.items())
+                    removable.push_back(node);
+                for (BaseObject* other : {static_cast<BaseObject*>(anyOutput(w)), static_cast<BaseObject*>(anyInput(w)),
+                                          static_cast<BaseObject*>(anyLink(w))}) {
+                    if (other)
+                        removable.push_back(other);
+                }
+                return removable;
+            });
         return rows;
     }();
     return table;
@@ -839,6 +884,24 @@ Connection* newCallerLink(World& world)
     return link;
 }
 
+/// A node calling "fb" with a link at one of its inputs (mostly), or now and
+/// then a node of another kind.
+FuncNode* newCaller(World& world)
+{
+    auto* node = new FuncNode();
+    node->uid.setValueNoHistory(world.nextUid++);
+    node->type.setValueNoHistory(256);
+    if (world.pick(4) == 0) {
+        node->function.setValueNoHistory("add");
+        return node;
+    }
+    node->function.setValueNoHistory("instance");
+    node->funcDatas.pushBackNoHistory(
+        DataController::makeFuncData(std::string("url"), std::string("pkg:///fb?dependency=22")));
+    node->connections.pushBackNoHistory(newCallerLink(world));
+    return node;
+}
+
 const std::vector<ListTarget>& functionListTargets()
 {
     static const std::vector<ListTarget> targets{
@@ -859,6 +922,11 @@ const std::vector<ListTarget>& functionListTargets()
         {"Package::content", [](World& w) -> ContainerListBase* { return &w.b->content; },
          [](World& w) -> ContainerListBase* { return &w.b->content; },
          [](World& w) -> BaseObject* { return newFunction(w); }},
+        // The callers' body's nodes, their own other list (a move between
+        // lists is one within it).
+        {"FuncGraph::paramNodes", [](World& w) -> ContainerListBase* { return w.body() ? &w.body()->paramNodes : nullptr; },
+         [](World& w) -> ContainerListBase* { return w.body() ? &w.body()->paramNodes : nullptr; },
+         [](World& w) -> BaseObject* { return newCaller(w); }},
     };
     return targets;
 }
@@ -872,7 +940,9 @@ const std::vector<Operation>& functionOperations()
     static const std::vector<Operation> table = [] {
         std::vector<Operation> rows;
         InstanceEditDraws::addListRows<World, MoveWithin::Drawn>(
-            rows, functionListTargets(), [](const std::string& target) { return target == "Package::content" ? 2 : 3; });
+            rows, functionListTargets(), [](const std::string& target) {
+                return target == "Package::content" ? 2 : target == "FuncGraph::paramNodes" ? 1 : 3;
+            });
         const auto anyInput = [](World& w) { return w.fb() ? w.any(itemsOf(w.fb()->paramInputs)) : nullptr; };
         // A new name, or that of another input (two inputs of one name).
         rows.push_back({"ParamInput::identifier.setValue", 6, [anyInput](World& w, ModificationContext& c) {
@@ -907,6 +977,30 @@ const std::vector<Operation>& functionOperations()
                                                                  QString::fromStdString(w.name("d")), w.nextUid++,
                                                                  int(w.pick(fb->paramInputs.size() + 1)));
                         }});
+        // Nodes of the callers' body made by the data controller: of a kind
+        // (a "while", a caller of no function, one the library may lack),
+        // or calling the called function or the spare one.
+        rows.push_back({"DataController::createFunctionNode", 1, [](World& w, ModificationContext& c) {
+                            constexpr int kinds[] = {1, 3, 25, 999};
+                            if (FuncGraph* body = w.body())
+                                DataController::createFunctionNode(c, *body, kinds[w.pick(4)]);
+                        }});
+        rows.push_back({"DataController::createFuncInstanceNode", 2, [](World& w, ModificationContext& c) {
+                            Function* called = w.pick(3) != 0 ? w.fb() : w.fc();
+                            if (FuncGraph* body = w.body())
+                                DataController::createFuncInstanceNode(c, *body,
+                                                                       Ptv::Data::DataPointerBox<Function>(called));
+                        }});
+        InstanceEditDraws::addPackageItemRows<World>(
+            rows, InstanceEditDraws::targetNamed(functionListTargets(), "Package::content"), "fb", [](World& w) {
+            std::vector<BaseObject*> removable;
+            for (FuncNode* caller : w.callers()) {
+                removable.push_back(caller);
+                if (Connection* link = w.any(itemsOf(caller->connections)))
+                    removable.push_back(link);
+            }
+            return removable;
+        });
         return rows;
     }();
     return table;

@@ -25,6 +25,7 @@
 #include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
 #include "data/XmlDataWriter.h"
+#include "mvxdata/content/Connection.h"
 #include "mvxdata/content/ConstantValues.h"
 #include "mvxdata/content/ContentFactories.h"
 #include "mvxdata/content/FuncGraph.h"
@@ -635,6 +636,35 @@ TEST_F(FuncGraphFixture, MissingFunctionsGiveGhostDescriptions)
     // A ghost's type is accepted by no function graph.
     controller("caller")->setOutputNode(ghost);
     EXPECT_EQ(controller("caller")->getOutputNodeController(), nullptr);
+}
+
+// A ghost's connectors are its links' identifiers: a link coming or going
+// gives it the connectors a fresh build gives it, whether its URL names a
+// function no package holds or it has none.
+TEST_F(FuncGraphFixture, AGhostsLinksComingAndGoingGiveItTheConnectorsOfAFreshBuild)
+{
+    for (const std::uint32_t uid : {21u, 23u}) {
+        SCOPED_TRACE(uid);
+        FuncNode* ghost = node(uid, "caller")->getFuncNode().get();
+        ASSERT_NE(ghost, nullptr);
+        Ptv::MVXDataControl::GraphEdits::run(
+            [ghost](Ptv::Data::ModificationContext& context) {
+                auto* link = new Ptv::MVXData::Content::Connection();
+                link->identifier.setValueNoHistory("z");
+                link->connRef.setValueNoHistory(22);
+                ghost->connections.pushBack(context, link);
+                return true;
+            },
+            QStringLiteral("Link"));
+        expectInStepWithData("caller");
+        ASSERT_NE(node(uid, "caller")->getInputConnectorController("z"), nullptr);
+        Ptv::MVXDataControl::GraphEdits::run(
+            [ghost](Ptv::Data::ModificationContext& context) {
+                return ghost->connections.eraseObject(context, ghost->connections.front());
+            },
+            QStringLiteral("Unlink"));
+        expectInStepWithData("caller");
+    }
 }
 
 TEST_F(FuncGraphFixture, GenericNodesTakeTheirTypeFromALinkAndPassItOn)
