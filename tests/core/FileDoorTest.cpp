@@ -1240,3 +1240,33 @@ TEST_F(FileDoorTest, FormsBelowAHeldFolderActInItWhateverStandsAtItsName)
 }
 
 } // namespace
+
+// A new folder made at the name of a made one removed may be given its inode
+// at once (tmpfs and ext4 do): it is not the one made, and stays.
+TEST_F(FileDoorTest, TheTakeBackOfMadeFoldersLeavesANewFolderGivenTheInodeOfTheOneMade)
+{
+    FileDoor::Folder folder;
+    FileDoor::MadeFolders made;
+    std::string reason;
+    ASSERT_TRUE(folder.make(path("a"), made, reason)) << reason;
+    folder.close();
+    struct stat first {};
+    ASSERT_EQ(::stat(path("a").c_str(), &first), 0);
+    // The file system gives the inode again at once, mostly: the new folder
+    // is made again until it has it, so that the take-back meets the shape.
+    bool sameInode = false;
+    for (int attempt = 0; attempt < 50 && !sameInode; ++attempt) {
+        ASSERT_EQ(::rmdir(path("a").c_str()), 0);
+        ASSERT_EQ(::mkdir(path("a").c_str(), 0777), 0);
+        struct stat again {};
+        ASSERT_EQ(::stat(path("a").c_str(), &again), 0);
+        sameInode = again.st_dev == first.st_dev && again.st_ino == first.st_ino;
+    }
+    if (!sameInode)
+        GTEST_SKIP() << "this file system gives a new folder a new inode";
+    struct statx born {};
+    if (::statx(AT_FDCWD, path("a").c_str(), 0, STATX_BTIME, &born) != 0 || !(born.stx_mask & STATX_BTIME))
+        GTEST_SKIP() << "this file system gives no birth time, which alone tells the two folders apart";
+    FileDoor::removeMadeFolders(path("a"), made);
+    EXPECT_TRUE(QFileInfo(qpath("a")).isDir()) << "the new folder at the made one's name was taken back";
+}
