@@ -122,6 +122,21 @@ bool folderIdentityAt(int at, const char* name, int flags, FolderIdentity& ident
         identity.bornSeconds = std::int64_t(status.stx_btime.tv_sec);
         identity.bornNanoseconds = std::uint32_t(status.stx_btime.tv_nsec);
     }
+    // The handle, where the file system gives one (a failed look at it
+    // leaves the others to tell the folder).
+    static_assert(MAX_HANDLE_SZ <= sizeof(identity.handle));
+    alignas(struct file_handle) unsigned char buffer[sizeof(struct file_handle) + MAX_HANDLE_SZ] = {};
+    struct file_handle* handle = reinterpret_cast<struct file_handle*>(buffer);
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mount = 0;
+    const int error = errno;
+    if (::name_to_handle_at(at, name, handle, &mount, flags & AT_EMPTY_PATH) == 0 && handle->handle_bytes <= MAX_HANDLE_SZ) {
+        identity.handleType = handle->handle_type;
+        identity.handleSize = handle->handle_bytes;
+        const unsigned char* bytes = buffer + sizeof(struct file_handle);
+        std::copy(bytes, bytes + handle->handle_bytes, identity.handle.begin());
+    }
+    errno = error;
     return true;
 }
 
