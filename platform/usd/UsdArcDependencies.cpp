@@ -806,10 +806,17 @@ std::vector<SdfPath> UsdArcDependencies::layerMade(const std::string& identifier
     std::sort(sites.begin(), sites.end(), [](const SiteKey& a, const SiteKey& b) {
         return a.range != b.range ? a.range < b.range : a.path < b.path;
     });
-    // The arcs naming the identifier resolve now, each where it is: the
-    // site's other arcs keep what they resolved to, their serials and the
-    // ranges they reach, so that a prim of the site changes only where an
-    // arc now reaches a record (a layer just made holds none).
+    return resolveAgain(sites, [&identifier](const Arc& arc) { return !arc.stack && arc.assetPath == identifier; });
+}
+
+std::vector<SdfPath> UsdArcDependencies::resolveAgain(const std::vector<SiteKey>& sites,
+                                                      const std::function<bool(const Arc&)>& names)
+{
+    // The arcs named resolve again, each where it is: the site's other arcs
+    // keep what they resolved to, their serials and the ranges they reach,
+    // so that a prim of the site changes only where a named arc reached a
+    // record or now does (composition makes no node for an arc whose
+    // target has none).
     std::vector<SdfPath> stagePaths;
     for (const SiteKey& key : sites) {
         bool reachesRecords = false;
@@ -823,9 +830,10 @@ std::vector<SdfPath> UsdArcDependencies::layerMade(const std::string& identifier
                 break;
             countCompositionWork();
             Arc& arc = site->arcs[i];
-            if (arc.stack || arc.assetPath != identifier)
+            if (!names(arc))
                 continue;
-            countAwaiting(arc, key, false);
+            reachesRecords = reachesRecords || (arc.resolved && arc.stack && arc.stack->hasPrimSpec(arc.target));
+            release(*owner, key.path, arc);
             resolve(*owner, key.path, arc);
             followArc(*owner, key.path, *site, arc);
             reachesRecords = reachesRecords || (arc.resolved && arc.stack->hasPrimSpec(arc.target));
@@ -1401,22 +1409,6 @@ void UsdArcDependencies::loadChanged(const SdfPath& stagePath, const std::vector
     }
 }
 
-std::vector<SdfPath> UsdArcDependencies::reworkSites(const std::vector<SiteKey>& sites)
-{
-    std::vector<SdfPath> stagePaths;
-    for (const SiteKey& key : sites) {
-        Range* owner = range(key.range);
-        if (!owner)
-            continue;
-        const auto site = owner->sites.find(key.path);
-        if (site == owner->sites.end())
-            continue;
-        stagePaths.push_back(site->second.stagePath);
-        reworkSite(*owner, key.path, true);
-    }
-    return stagePaths;
-}
-
 std::vector<UsdArcDependencies::SiteKey> UsdArcDependencies::defaultPrimSitesOf(const LayerUse& use)
 {
     std::vector<SiteKey> sites;
@@ -1437,7 +1429,10 @@ std::vector<SdfPath> UsdArcDependencies::defaultPrimChanged(const SdfLayer* laye
     const auto found = m_layers.find(layer);
     if (found == m_layers.end())
         return {};
-    return reworkSites(defaultPrimSitesOf(found->second));
+    const SdfLayer* root = layer;
+    return resolveAgain(defaultPrimSitesOf(found->second), [root](const Arc& arc) {
+        return arc.viaDefaultPrim && arc.stack && arc.stack->root() == root;
+    });
 }
 
 std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)

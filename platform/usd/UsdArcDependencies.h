@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -206,8 +207,10 @@ public:
     /// paths, were loaded or unloaded: those sites whose load state changed
     /// are worked over.
     void loadChanged(const SdfPath& stagePath, const std::vector<SdfPath>& paths);
-    /// The default prim of the layer changed: the sites whose arcs name it
-    /// are worked over. Answers their stage paths.
+    /// The default prim of the layer changed: the arcs naming it resolve
+    /// again where they are, the other arcs of their sites left as they
+    /// are. Answers the stage paths of the sites where one of them reached
+    /// a record or now reaches one.
     std::vector<SdfPath> defaultPrimChanged(const SdfLayer* layer);
     /// The layer stacks that hold the layer changed (its sublayers did):
     /// each range that holds it takes the cache's new stack of its root in
@@ -411,10 +414,12 @@ private:
     void takeCurrentStacks(Site& site);
     /// Lets go of what an arc of the site that went reached.
     void release(const Range& owner, const SdfPath& path, Arc& arc);
-    /// Works the sites over that still exist (a snapshot: working one over
-    /// may drop others), resolving their arcs again; answers their stage
-    /// paths.
-    std::vector<SdfPath> reworkSites(const std::vector<SiteKey>& sites);
+    /// Resolves the arcs of the sites that still exist (a snapshot:
+    /// following one may drop others) that `names` picks again and follows
+    /// them where they are, the other arcs left as they are; answers the
+    /// stage paths of the sites where a picked arc reached a record or now
+    /// reaches one.
+    std::vector<SdfPath> resolveAgain(const std::vector<SiteKey>& sites, const std::function<bool(const Arc&)>& names);
     /// The arcs the range's stack authors at the path, in strength order,
     /// with the site's load state, reusing the resolution of the `kept`
     /// arcs that are still authored.
