@@ -34,6 +34,7 @@
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/InstanceRefreshWork.h"
 #include "mvxdatacontrol/graph/InstanceDescription.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/io/DataDynamicFactory.h"
@@ -1071,6 +1072,44 @@ TEST_F(FrameFixture, OutputsSwappingNamesInOneEditKeepTheirBridgings)
                 expectInStepAndFollowing(step);
             }
         }
+    }
+}
+
+// Outputs swapping or passing round their names in one edit are followed
+// where they stand, in the edit, its undo and its redo: each refresh
+// describes again only the outputs renamed (a whole build would describe
+// every output and input of the graph).
+TEST_F(FrameFixture, OutputsSwappingNamesAreFollowedInPlace)
+{
+    ASSERT_NE(controller(), nullptr);
+    const auto work = [] { return Ptv::MVXDataControl::Detail::instanceRefreshWork(); };
+    for (const bool cycle : {false, true}) {
+        SCOPED_TRACE(cycle ? "three through a cycle" : "two swapping");
+        // One for the refresh, one for each output described again.
+        const std::uint64_t inPlace = 1 + (cycle ? 3 : 2);
+        std::uint64_t before = work();
+        services.edit([&](ModificationContext& context) {
+            GraphOutput* first = graphOutput("o1");
+            GraphOutput* second = graphOutput("o2");
+            GraphOutput* third = graphOutput("o3");
+            first->identifier.setValue(context, "o2");
+            second->identifier.setValue(context, cycle ? "o3" : "o1");
+            if (cycle)
+                third->identifier.setValue(context, "o1");
+        });
+        EXPECT_EQ(work() - before, inPlace) << "the edit";
+        expectAsBuiltWhole("the edit");
+        before = work();
+        ASSERT_TRUE(services.undoLast());
+        EXPECT_EQ(work() - before, inPlace) << "its undo";
+        expectAsBuiltWhole("its undo");
+        before = work();
+        ASSERT_TRUE(services.redoLast());
+        EXPECT_EQ(work() - before, inPlace) << "its redo";
+        expectAsBuiltWhole("its redo");
+        ASSERT_TRUE(services.undoLast());
+        services.executed.clear();
+        expectAsBuiltAfresh("undone again");
     }
 }
 
