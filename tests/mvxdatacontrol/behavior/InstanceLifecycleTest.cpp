@@ -1075,6 +1075,60 @@ TEST_F(FrameFixture, OutputsSwappingNamesInOneEditKeepTheirBridgings)
     }
 }
 
+// One edit removes an output and renames another to the removed one's name,
+// in either order, either output the removed one, in every frame: the
+// renamed output keeps its own bridging (renamed) and its link, the removed
+// one's bridging goes with its link, and nothing else; the synchronisation
+// and the controller are as fresh builds give, and follow later edits.
+TEST_F(FrameFixture, OutputRemovedWhileAnotherTakesItsNameKeepsTheOthersBridging)
+{
+    ASSERT_NE(controller(), nullptr);
+    before = dataText();
+    const std::uint32_t third = bridgingUid("o3");
+    for (const bool firstRemoved : {true, false}) {
+        const std::string gone = firstRemoved ? "o1" : "o2";
+        const std::string kept = firstRemoved ? "o2" : "o1";
+        const std::uint32_t keptUid = bridgingUid(kept);
+        for (const bool removedFirst : {true, false}) {
+            for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+                const std::string step = gone + (removedFirst ? " removed, then " + kept + " renamed to it, "
+                                                              : " removed after " + kept + " was renamed to it, ")
+                    + BehaviorTest::frameName(frame);
+                SCOPED_TRACE(step);
+                const bool holds = BehaviorTest::runInFrame(
+                    services, frame,
+                    [&](ModificationContext& context) {
+                        GraphOutput* removed = graphOutput(gone);
+                        GraphOutput* renamed = graphOutput(kept);
+                        if (removedFirst)
+                            gb->graphOutputs.eraseObject(context, removed);
+                        renamed->identifier.setValue(context, gone);
+                        if (!removedFirst)
+                            gb->graphOutputs.eraseObject(context, removed);
+                    },
+                    &ga->attributes.description);
+                if (holds) {
+                    EXPECT_EQ(instance()->outputBridgings.size(), 2u);
+                    EXPECT_EQ(bridgingUid(gone), keptUid);
+                    EXPECT_EQ(bridgingUid(kept), 0u);
+                    EXPECT_EQ(bridgingUid("o3"), third);
+                    // The link at the removed output went; the renamed one's stays.
+                    EXPECT_EQ(reader->connections.size(), 1u);
+                    if (!reader->connections.empty()) {
+                        EXPECT_EQ(reader->connections.itemAt(0)->connRefOutput.value(), keptUid);
+                    }
+                    expectSynchronised(step);
+                    expectAsBuiltWhole(step);
+                    expectAsBuiltAfresh(step);
+                    ASSERT_TRUE(services.undoLast());
+                }
+                services.executed.clear();
+                expectInStepAndFollowing(step);
+            }
+        }
+    }
+}
+
 // Outputs swapping or passing round their names in one edit are followed
 // where they stand, in the edit, its undo and its redo: each refresh
 // describes again only the outputs renamed (a whole build would describe
