@@ -873,6 +873,27 @@ struct FrameFixture : LifecycleFixture
         expectSynchronised("both undone");
         expectAsBuiltWhole("both undone");
     }
+    /// Runs the edit in every frame: where it holds, `held` checks what it
+    /// made, the synchronisation and the controller are as fresh builds
+    /// give, and it is undone; then everything is as before and follows
+    /// later edits.
+    void inEveryFrame(const std::string& shape, const std::function<void(ModificationContext&)>& edit,
+                      const std::function<void()>& held)
+    {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            const std::string step = shape + ", " + BehaviorTest::frameName(frame);
+            SCOPED_TRACE(step);
+            if (BehaviorTest::runInFrame(services, frame, edit, &ga->attributes.description)) {
+                held();
+                expectSynchronised(step);
+                expectAsBuiltWhole(step);
+                expectAsBuiltAfresh(step);
+                ASSERT_TRUE(services.undoLast());
+            }
+            services.executed.clear();
+            expectInStepAndFollowing(step);
+        }
+    }
 
     std::string before;
 };
@@ -1038,39 +1059,29 @@ TEST_F(FrameFixture, OutputsSwappingNamesInOneEditKeepTheirBridgings)
     const std::uint32_t uids[] = {bridgingUid("o1"), bridgingUid("o2"), bridgingUid("o3")};
     for (const bool cycle : {false, true}) {
         for (const bool moved : {false, true}) {
-            for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
-                const std::string step = std::string(cycle ? "three through a cycle" : "two swapping")
-                    + (moved ? " after a move, " : ", ") + BehaviorTest::frameName(frame);
-                SCOPED_TRACE(step);
-                const bool holds = BehaviorTest::runInFrame(
-                    services, frame,
-                    [&](ModificationContext& context) {
-                        GraphOutput* first = graphOutput("o1");
-                        GraphOutput* second = graphOutput("o2");
-                        GraphOutput* third = graphOutput("o3");
-                        if (moved)
-                            gb->graphOutputs.move(context, 0, 2);
-                        first->identifier.setValue(context, "o2");
-                        second->identifier.setValue(context, cycle ? "o3" : "o1");
-                        if (cycle)
-                            third->identifier.setValue(context, "o1");
-                    },
-                    &ga->attributes.description);
-                if (holds) {
+            const std::string shape =
+                std::string(cycle ? "three through a cycle" : "two swapping") + (moved ? " after a move" : "");
+            inEveryFrame(
+                shape,
+                [&](ModificationContext& context) {
+                    GraphOutput* first = graphOutput("o1");
+                    GraphOutput* second = graphOutput("o2");
+                    GraphOutput* third = graphOutput("o3");
+                    if (moved)
+                        gb->graphOutputs.move(context, 0, 2);
+                    first->identifier.setValue(context, "o2");
+                    second->identifier.setValue(context, cycle ? "o3" : "o1");
+                    if (cycle)
+                        third->identifier.setValue(context, "o1");
+                },
+                [&] {
                     EXPECT_EQ(instance()->outputBridgings.size(), 3u);
                     EXPECT_EQ(bridgingUid("o2"), uids[0]);
                     EXPECT_EQ(bridgingUid(cycle ? "o3" : "o1"), uids[1]);
                     EXPECT_EQ(bridgingUid(cycle ? "o1" : "o3"), uids[2]);
                     // The links stay on the outputs they read, now named anew.
                     EXPECT_EQ(reader->connections.size(), 2u);
-                    expectSynchronised(step);
-                    expectAsBuiltWhole(step);
-                    expectAsBuiltAfresh(step);
-                    ASSERT_TRUE(services.undoLast());
-                }
-                services.executed.clear();
-                expectInStepAndFollowing(step);
-            }
+                });
         }
     }
 }
@@ -1090,24 +1101,19 @@ TEST_F(FrameFixture, OutputRemovedWhileAnotherTakesItsNameKeepsTheOthersBridging
         const std::string kept = firstRemoved ? "o2" : "o1";
         const std::uint32_t keptUid = bridgingUid(kept);
         for (const bool removedFirst : {true, false}) {
-            for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
-                const std::string step = gone + (removedFirst ? " removed, then " + kept + " renamed to it, "
-                                                              : " removed after " + kept + " was renamed to it, ")
-                    + BehaviorTest::frameName(frame);
-                SCOPED_TRACE(step);
-                const bool holds = BehaviorTest::runInFrame(
-                    services, frame,
-                    [&](ModificationContext& context) {
-                        GraphOutput* removed = graphOutput(gone);
-                        GraphOutput* renamed = graphOutput(kept);
-                        if (removedFirst)
-                            gb->graphOutputs.eraseObject(context, removed);
-                        renamed->identifier.setValue(context, gone);
-                        if (!removedFirst)
-                            gb->graphOutputs.eraseObject(context, removed);
-                    },
-                    &ga->attributes.description);
-                if (holds) {
+            inEveryFrame(
+                gone + (removedFirst ? " removed, then " + kept + " renamed to it"
+                                     : " removed after " + kept + " was renamed to it"),
+                [&](ModificationContext& context) {
+                    GraphOutput* removed = graphOutput(gone);
+                    GraphOutput* renamed = graphOutput(kept);
+                    if (removedFirst)
+                        gb->graphOutputs.eraseObject(context, removed);
+                    renamed->identifier.setValue(context, gone);
+                    if (!removedFirst)
+                        gb->graphOutputs.eraseObject(context, removed);
+                },
+                [&] {
                     EXPECT_EQ(instance()->outputBridgings.size(), 2u);
                     EXPECT_EQ(bridgingUid(gone), keptUid);
                     EXPECT_EQ(bridgingUid(kept), 0u);
@@ -1117,14 +1123,7 @@ TEST_F(FrameFixture, OutputRemovedWhileAnotherTakesItsNameKeepsTheOthersBridging
                     if (!reader->connections.empty()) {
                         EXPECT_EQ(reader->connections.itemAt(0)->connRefOutput.value(), keptUid);
                     }
-                    expectSynchronised(step);
-                    expectAsBuiltWhole(step);
-                    expectAsBuiltAfresh(step);
-                    ASSERT_TRUE(services.undoLast());
-                }
-                services.executed.clear();
-                expectInStepAndFollowing(step);
-            }
+                });
         }
     }
 }
