@@ -402,6 +402,15 @@ private:
     template <class T>
     bool stepSite(Range& range, const SdfPath& path, const SdfLayer* layer, const std::vector<ListOpStep<T>>& steps,
                   bool* begun);
+    template <class T>
+    struct ListChanges;
+    struct SteppedLists;
+    /// What the steps make of the lists of the range's stack at the path
+    /// (the site's, there), worked out once per stack and path while an arc
+    /// edit runs.
+    template <class T>
+    const ListChanges<T>& listChanges(const Range& range, const SdfPath& path, Site& site, const SdfLayer* layer,
+                                      const std::vector<ListOpStep<T>>& steps);
     /// Follows or leaves out one arc of the site (see `followArcs`).
     void followArc(Range& owner, const SdfPath& path, Site& site, Arc& arc);
     /// Resolves an arc authored at the site, noting its use of a default
@@ -487,6 +496,7 @@ private:
     struct ComposedLists;
     class ChangeScope;
     std::unique_ptr<ComposedLists> m_composedLists;
+    std::unique_ptr<SteppedLists> m_steppedLists;
     unsigned m_changeDepth = 0;
 };
 
