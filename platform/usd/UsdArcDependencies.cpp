@@ -1125,10 +1125,8 @@ const UsdArcDependencies::ListChanges<T>& UsdArcDependencies::listChanges(const 
     constexpr bool payload = std::is_same_v<T, SdfPayload>;
     auto& worked = m_steppedLists->of<T>();
     const ComposedLists::Key key{owner.stack.get(), path};
-    if (const auto found = worked.find(key); found != worked.end()) {
-        countCompositionWork();
+    if (const auto found = worked.find(key); found != worked.end())
         return found->second;
-    }
     ListChanges<T>& out = worked[key];
     out.stack = owner.stack;
     const SdfListOp<T>& listOp = ArcStackLists<T>::arcList(*layer->GetPrimData(path));
@@ -1419,7 +1417,8 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
         shiftInserted(at, false);
         return true;
     };
-    countCompositionWork(changes.changes.size() + 1);
+    // Each range takes the changes one by one (at least a look).
+    countCompositionWork(std::max<size_t>(changes.changes.size(), 1));
     *begun = true;
     for (const auto& change : changes.changes) {
         if (!(change.inserted ? insertArc(change.place, change.item) : eraseArc(change.place, change.item)))
