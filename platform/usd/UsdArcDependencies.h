@@ -395,7 +395,10 @@ private:
     /// begins to list or the strongest lister ceases to list moves from or
     /// to the copies of the next record listing it. What is kept is made
     /// again when the stack's records are not those it knows (or not as
-    /// long), and goes when the site is worked over.
+    /// long), and goes when the site is worked over. The ranges of one
+    /// stack that list the site share what is kept and what the steps do to
+    /// it (`listChanges`), so that an edit reads the lists once for all of
+    /// them; each takes the arcs put in and taken out in its own site.
     /// False when the steps do not lead to the record's lists (the site is
     /// then to be worked over whole: what was done is a state of it).
     /// `*begun` tells whether steps were taken before one could not be.
