@@ -398,13 +398,25 @@ private:
     /// begins to list or the strongest lister ceases to list moves from or
     /// to the copies of the next record listing it. What is kept is made
     /// again when the stack's records are not those it knows (or not as
-    /// long), and goes when the site is worked over.
+    /// long), and goes when the site is worked over. The ranges of one
+    /// stack that list the site share what is kept and what the steps do to
+    /// it (`listChanges`), so that an edit reads the lists once for all of
+    /// them; each takes the arcs put in and taken out in its own site.
     /// False when the steps do not lead to the record's lists (the site is
     /// then to be worked over whole: what was done is a state of it).
     /// `*begun` tells whether steps were taken before one could not be.
     template <class T>
     bool stepSite(Range& range, const SdfPath& path, const SdfLayer* layer, const std::vector<ListOpStep<T>>& steps,
                   bool* begun);
+    template <class T>
+    struct ListChanges;
+    struct SteppedLists;
+    /// What the steps make of the lists of the range's stack at the path
+    /// (the site's, there), worked out once per stack and path while an arc
+    /// edit runs.
+    template <class T>
+    const ListChanges<T>& listChanges(const Range& range, const SdfPath& path, Site& site, const SdfLayer* layer,
+                                      const std::vector<ListOpStep<T>>& steps);
     /// Follows or leaves out one arc of the site (see `followArcs`).
     void followArc(Range& owner, const SdfPath& path, Site& site, Arc& arc);
     /// Resolves an arc authored at the site, noting its use of a default
@@ -492,6 +504,7 @@ private:
     struct ComposedLists;
     class ChangeScope;
     std::unique_ptr<ComposedLists> m_composedLists;
+    std::unique_ptr<SteppedLists> m_steppedLists;
     unsigned m_changeDepth = 0;
 };
 

@@ -3656,3 +3656,67 @@ TEST(UsdArcDependenciesTest, ADefaultPrimChangedResolvesTheArcsNamingItWhereThey
             EXPECT_LE(many - std::min(many, few), 8u) << few << " units with 8 children, " << many << " with 80";
     }
 }
+
+TEST(UsdArcDependenciesTest, AnArcEditedInALayerReachedAtManyPlacesReadsItsRecordsListsOnce)
+{
+    // P prims each reference a library whose default prim holds A arcs of
+    // one kind to leaves: an arc put in or taken out of the library's list
+    // steps the P ranges' sites, which read the stack's lists at the site
+    // once between them, so that the edit costs in proportion to A + P, not
+    // A x P. Each edit is compared with a fresh stage.
+    constexpr size_t prims = 30;
+    struct Case
+    {
+        const char* name;
+        bool payloads;
+        bool remove;
+    };
+    for (const Case& c : {Case{"reference put in", false, false}, Case{"reference taken out", false, true},
+                          Case{"payload put in", true, false}, Case{"payload taken out", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const auto editCost = [&c](size_t arcs) {
+            std::vector<UsdStageRefPtr> leaves;
+            for (size_t i = 0; i <= arcs; ++i) {
+                leaves.push_back(UsdStage::CreateInMemory("many-places-leaf"));
+                leaves.back()->SetDefaultPrim(leaves.back()->DefinePrim(SdfPath("/M")));
+                leaves.back()->DefinePrim(SdfPath("/M/Leaf" + std::to_string(i)));
+            }
+            const UsdStageRefPtr library = UsdStage::CreateInMemory("many-places-library");
+            const UsdPrim model = library->DefinePrim(SdfPath("/M"));
+            library->SetDefaultPrim(model);
+            for (size_t i = 0; i < arcs; ++i) {
+                if (c.payloads)
+                    model.GetPayloads().AddPayload(identifier(leaves[i]));
+                else
+                    model.GetReferences().AddReference(identifier(leaves[i]));
+            }
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory("many-places-stage");
+            for (size_t i = 0; i < prims; ++i) {
+                stage->DefinePrim(SdfPath("/P" + std::to_string(i)))
+                    .GetReferences()
+                    .AddReference(identifier(library));
+            }
+            for (size_t i = 0; i < prims; ++i)
+                EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P" + std::to_string(i)))) << i;
+            const std::string edited = identifier(c.remove ? leaves[arcs / 2] : leaves[arcs]);
+            const uint64_t before = Detail::compositionWork();
+            if (c.payloads && c.remove)
+                model.GetPayloads().RemovePayload(SdfPayload(edited));
+            else if (c.payloads)
+                model.GetPayloads().AddPayload(edited);
+            else if (c.remove)
+                model.GetReferences().RemoveReference(SdfReference(edited));
+            else
+                model.GetReferences().AddReference(edited);
+            for (size_t i = 0; i < prims; ++i)
+                EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P" + std::to_string(i)))) << i;
+            const uint64_t cost = Detail::compositionWork() - before;
+            composesAsAFreshStage(stage, "after the edit");
+            return cost;
+        };
+        const uint64_t few = editCost(8);
+        const uint64_t many = editCost(80);
+        EXPECT_LT(many - std::min(many, few), 8 * (80 - 8) + 4 * prims)
+            << few << " units with 8 arcs, " << many << " with 80";
+    }
+}
