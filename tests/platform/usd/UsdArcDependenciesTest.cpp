@@ -3652,8 +3652,9 @@ TEST(UsdArcDependenciesTest, ADefaultPrimChangedResolvesTheArcsNamingItWhereThey
         };
         const uint64_t few = editCost(8);
         const uint64_t many = editCost(80);
-        if (!test.referencedLayer)
+        if (!test.referencedLayer) {
             EXPECT_LE(many - std::min(many, few), 8u) << few << " units with 8 children, " << many << " with 80";
+        }
     }
 }
 
