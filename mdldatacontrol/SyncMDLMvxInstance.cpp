@@ -495,7 +495,9 @@ void SyncMDLMvxInstance::Impl::removeOutputRecord(const SyncGraphOutput& record,
 {
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
     MDLGraphNode* holder = node.get();
-    if (!data)
+    // An output of no bridging is read by no link (those reading output 0
+    // of the node read none of it).
+    if (!data || record.bridgingUid == 0)
         return;
     if (auto* nodes = holder ? dynamic_cast<Zel::MDLData::Content::MDLGraphNodeList*>(holder->parent()) : nullptr) {
         const std::uint32_t nodeUid = holder->uid.value();
@@ -512,8 +514,6 @@ void SyncMDLMvxInstance::Impl::removeOutputRecord(const SyncGraphOutput& record,
     // The bridging of the uid, as the links: another output may carry the
     // identifier too for a while (renamed to it in the same edit), with a
     // bridging of its own.
-    if (record.bridgingUid == 0)
-        return;
     const std::vector<Ptv::MVXData::Content::OutputBridging*> bridgings = bridgingsOf(*data).withUid(record.bridgingUid);
     if (!bridgings.empty())
         data->outputBridgings.eraseObject(context, bridgings.front());

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include <QCoreApplication>
 
@@ -176,10 +178,12 @@ public:
         DataPointerBox<TextAttribute> heard;
         DataPointerBox<TextAttribute> operandName;
     };
-    /// Gives the operand the input's identifier, and the connections that
-    /// fed it under its name that identifier too.
-    void followName(const DataPointerBox<TextAttribute>& heard, const DataPointerBox<TextAttribute>& renamed,
-                    ModificationContext& context);
+    /// Whether the input of the identifier heard, in the graph, bears
+    /// another name than the operand of the name.
+    bool isRenamed(const TextAttribute* heard, const TextAttribute* operandName) const;
+    /// Gives every renamed input's operand the input's identifier, and the
+    /// connections that fed it under its name that identifier too.
+    void followNames(ModificationContext& context);
     std::deque<NameListener> nameListeners;
     boost::signals2::scoped_connection graphAddedConnection;
     /// The path names the first graph of its name: another of that name
@@ -267,57 +271,90 @@ void SyncModuleMVXInstance::Impl::listenToName(const DataPointerBox<TextAttribut
     const DataPointerBox<TextAttribute> heard = listener.heard;
     const DataPointerBox<TextAttribute> renamed = listener.operandName;
     listener.bridge.connect([this, heard, renamed](const DataMessage& message) {
-        // Undo and redo bring the operand's name back themselves.
-        if (ModificationContext* context = ModificationContext::ofCommand(message.context))
-            followName(heard, renamed, *context);
+        // Undo and redo bring the operand's name back themselves; the
+        // renames of one edit are followed together, by the first of their
+        // messages.
+        if (ModificationContext* context = ModificationContext::ofCommand(message.context); context && isRenamed(heard.get(), renamed.get()))
+            followNames(*context);
     });
     identifier->addListener(listener.bridge);
 }
 
-void SyncModuleMVXInstance::Impl::followName(const DataPointerBox<TextAttribute>& heard,
-                                             const DataPointerBox<TextAttribute>& renamed, ModificationContext& context)
+bool SyncModuleMVXInstance::Impl::isRenamed(const TextAttribute* heard, const TextAttribute* operandName) const
 {
-    if (!heard || !renamed)
-        return;
-    const std::string oldName = renamed->value();
-    const std::string newName = heard->value();
-    if (oldName == newName)
-        return;
-    // An operand carrying the new name already that stands for an input
-    // taken out of the graph in the same edit (its removal not followed
-    // yet) goes first, with the connections that fed it under that name:
-    // they are not the renamed input's.
-    MDLGraphNodeImplementationMDLInstance* data = implementation.get();
     const Graph* current = graph.get();
+    if (!heard || !operandName || !current || heard->value() == operandName->value())
+        return false;
+    // An input taken out of the graph takes no name: its operand goes as
+    // obsolete.
+    const auto* input = dynamic_cast<const ParamInput*>(heard->parent());
+    return input && input->parent() == &current->paramInputs;
+}
+
+void SyncModuleMVXInstance::Impl::followNames(ModificationContext& context)
+{
+    MDLGraphNodeImplementationMDLInstance* data = implementation.get();
+    if (!data || !graph)
+        return;
+    // The renamed inputs' operands, each with the connections that fed it
+    // under its old name (the first operand of a name takes them). All
+    // leave their old names before any takes a new one: inputs swapping
+    // their names in one edit keep their own operands and connections.
+    struct Renamed
+    {
+        TextAttribute* operandName;
+        std::string newName;
+        std::vector<Ptv::MVXData::Content::Connection*> connections;
+    };
+    std::vector<Renamed> renamed;
+    std::unordered_map<std::string, std::size_t> byOldName;
+    std::unordered_set<std::string> newNames;
     for (const NameListener& listener : nameListeners) {
-        if (!data || !current)
-            break;
+        if (!isRenamed(listener.heard.get(), listener.operandName.get()))
+            continue;
+        byOldName.emplace(listener.operandName->value(), renamed.size());
+        newNames.insert(listener.heard->value());
+        renamed.push_back({listener.operandName.get(), listener.heard->value(), {}});
+    }
+    if (renamed.empty())
+        return;
+    MDLGraphNode* holder = node.get();
+    if (holder) {
+        for (auto* connection : holder->connections.items()) {
+            if (const auto found = byOldName.find(connection->identifier.value()); found != byOldName.end())
+                renamed[found->second].connections.push_back(connection);
+        }
+    }
+    // An operand carrying a name taken that stands for an input taken out
+    // of the graph in the same edit (its removal not followed yet) goes
+    // first, with the connections that fed it under that name (those of no
+    // renamed operand): they are not the renamed input's.
+    const Graph* current = graph.get();
+    std::unordered_set<std::string> freed;
+    for (const NameListener& listener : nameListeners) {
         TextAttribute* otherName = listener.operandName.get();
+        if (!otherName || !newNames.count(otherName->value()) || byOldName.count(otherName->value()))
+            continue;
         const TextAttribute* otherHeard = listener.heard.get();
-        if (!otherName || otherName == renamed.get() || otherName->value() != newName)
-            continue;
-        const auto* input = otherHeard ? dynamic_cast<const Ptv::MVXData::Content::ParamInput*>(otherHeard->parent())
-                                       : nullptr;
+        const auto* input = otherHeard ? dynamic_cast<const ParamInput*>(otherHeard->parent()) : nullptr;
         auto* operand = dynamic_cast<MDLOperandBase*>(otherName->parent());
-        if ((input && input->parent() == &current->paramInputs) || !operand || operand->parent() != &data->operands)
+        if ((input && input->parent() == &current->paramInputs) || !operand || operand->parent() != &data->operands
+            || !freed.insert(otherName->value()).second)
             continue;
-        if (MDLGraphNode* holder = node.get()) {
+        if (holder) {
             auto& connections = holder->connections;
             for (auto link = connections.begin(); link != connections.end();) {
                 const auto* connection = static_cast<const Ptv::MVXData::Content::Connection*>(*link);
-                link = connection->identifier.value() == newName ? connections.erase(context, link) : std::next(link);
+                link = connection->identifier.value() == otherName->value() ? connections.erase(context, link)
+                                                                             : std::next(link);
             }
         }
         data->operands.eraseObject(context, operand);
-        break;
     }
-    renamed->setValue(context, newName);
-    // The connections that fed the operand now feed it under its new name.
-    if (MDLGraphNode* holder = node.get()) {
-        for (auto* connection : holder->connections.items()) {
-            if (connection->identifier.value() == oldName)
-                connection->identifier.setValue(context, newName);
-        }
+    for (Renamed& entry : renamed) {
+        entry.operandName->setValue(context, entry.newName);
+        for (Ptv::MVXData::Content::Connection* connection : entry.connections)
+            connection->identifier.setValue(context, entry.newName);
     }
 }
 
@@ -350,8 +387,7 @@ void SyncModuleMVXInstance::Impl::onInputsChanged(const DataMessage& message)
         // An input taken out and put back before the change was told (a
         // nested edit taken back) lost the message of a rename made before:
         // its operand follows the name now, rather than going as obsolete.
-        for (const NameListener& listener : nameListeners)
-            followName(listener.heard, listener.operandName, *context);
+        followNames(*context);
         synchronise(*current, *context);
     }
     // Every operand that stands for an input hears that input once, also

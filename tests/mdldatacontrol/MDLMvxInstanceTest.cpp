@@ -322,6 +322,30 @@ TEST_F(MvxInstanceTest, OutputsRemovedTakeTheirLinksAndMovedOnesReorder)
     EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"mask", "extra"}));
 }
 
+// An output the instance holds no bridging of (none stood when the
+// synchronisation began, outside any edit) taken out of the graph takes
+// no link: the links reading output 0 of the node read no bridging of it.
+TEST_F(MvxInstanceTest, AnOutputWithoutBridgingRemovedTakesNoLinks)
+{
+    Ptv::Data::BaseObject* mask = mvx.instance->outputBridgings.itemAt(1);
+    ASSERT_EQ(static_cast<Ptv::MVXData::Content::OutputBridging*>(mask)->identifier.value(), "mask");
+    delete mvx.instance->outputBridgings.takeNoHistory(mask);
+    auto* link = new Ptv::MVXData::Content::Connection();
+    link->identifier.setValueNoHistory("zero");
+    link->connRef.setValueNoHistory(mvx.node->uid.value());
+    link->connRefOutput.setValueNoHistory(0);
+    mvx.reader->connections.pushBackNoHistory(link);
+    behaviour = SyncMDLMvxInstance::create();
+    behaviour->setup(mvx.instance, nullptr);
+    const std::size_t links = mvx.reader->connections.size();
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        mvx.comp->graphOutputs.eraseObject(context, mvx.comp->graphOutputs.itemAt(1));
+    });
+    EXPECT_EQ(mvx.reader->connections.size(), links);
+    ASSERT_EQ(mvx.instance->outputBridgings.size(), 1u);
+    EXPECT_EQ(mvx.instance->outputBridgings.itemAt(0)->identifier.value(), "out");
+}
+
 // Outputs renamed one edit each, one of them from inside the delivery of
 // another's rename and one to the name the other had, rename their own
 // bridgings where they stand, undone and redone with them; an output added

@@ -52,6 +52,7 @@ struct Fixture : ModuleGraphFixture::MVXInstanceTest
     using MVXInstanceTest::addInstanceNode;
     using MVXInstanceTest::addMVXInstanceNode;
     using MVXInstanceTest::compController;
+    using MVXInstanceTest::compInput;
     using MVXInstanceTest::compPackage;
     using MVXInstanceTest::component;
     using MVXInstanceTest::controller;
@@ -116,6 +117,10 @@ struct World : InstanceEditDraws::Draws
     std::string firstUrl;
     std::vector<std::string> baseNames;
     bool inStep = true;
+    /// The links the world was built with into the first instance's
+    /// operands, each from the reader's output of its own uid, with the
+    /// input of the first graph it feeds.
+    std::vector<std::pair<std::uint32_t, DataPointerBox<ParamInput>>> firstLinks;
     /// A connectable input holds no default value.
     static constexpr bool connectableInputsHoldValues = false;
 };
@@ -341,6 +346,28 @@ std::string firstBroken(World& world)
                 broken << "the first instance's link " << link->identifier.value() << " feeds no operand\n";
         }
     }
+    // A link the world was built with feeds the input it fed, under its
+    // name now, while the input stands (it goes with the input).
+    if (MDLGraphNode* node = world.nodeOf(World::firstUid)) {
+        std::set<std::string> standing;
+        for (const ParamInput* input : graph->paramInputs.items())
+            standing.insert(input->identifier.value());
+        for (const auto& [output, box] : world.firstLinks) {
+            const ParamInput* input = box.get();
+            const bool stands = input && input->parent() == &graph->paramInputs;
+            for (const Connection* link : node->connections.items()) {
+                if (link->connRef.value() != World::readerUid || link->connRefOutput.value() != output)
+                    continue;
+                if (stands && link->identifier.value() != input->identifier.value())
+                    broken << "the first instance's link from " << output << " feeds " << link->identifier.value()
+                           << " where a fresh build has it feed the input it fed, " << input->identifier.value()
+                           << "\n";
+                else if (!stands && standing.count(link->identifier.value()))
+                    broken << "the first instance's link from " << output << " feeds " << link->identifier.value()
+                           << " where the input it fed is gone\n";
+            }
+        }
+    }
     return broken.str();
 }
 
@@ -446,6 +473,19 @@ void build(World& world)
         link->connRef.setValueNoHistory(source);
         link->connRefOutput.setValueNoHistory(output);
         target->connections.pushBackNoHistory(link);
+    }
+    // A link into each of the first instance's inputs, from the reader's
+    // output of the input's uid ("A"'s from 0, as above).
+    world.firstLinks.emplace_back(0u, DataPointerBox<ParamInput>(fixture.compInput("A")));
+    for (ParamInput* input : comp->paramInputs.items()) {
+        if (input->identifier.value() == "A")
+            continue;
+        auto* link = new Connection();
+        link->identifier.setValueNoHistory(input->identifier.value());
+        link->connRef.setValueNoHistory(World::readerUid);
+        link->connRefOutput.setValueNoHistory(input->uid.value());
+        world.nodeOf(World::firstUid)->connections.pushBackNoHistory(link);
+        world.firstLinks.emplace_back(input->uid.value(), DataPointerBox<ParamInput>(input));
     }
     world.firstSync.attach(world.instanceOf(World::firstUid), nullptr);
     world.secondSync.attach(world.instanceOf(World::secondUid), nullptr);

@@ -20,8 +20,9 @@
 // graph its path names now and no other (an input made in each graph of
 // the package, then taken back, reaches it from that graph only); while
 // that graph is the one the first was made of, the first's operands are
-// what a first synchronisation with it makes and its links are only at
-// outputs and operands that stand; and the compositing-graph instance's
+// what a first synchronisation with it makes, its links are only at
+// outputs and operands that stand, and those it was built with (one into
+// each input) feed the inputs they fed, under their names now; and the compositing-graph instance's
 // controller answers as one built afresh on the data.
 
 #include "support/SeedExploration.h"

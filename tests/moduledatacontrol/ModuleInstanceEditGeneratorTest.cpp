@@ -15,13 +15,15 @@
 // Seed 2 (at step 46) once found the compositing instance's controller
 // answering for the graph it found when made, after another of its name
 // had become the one the path names; seed 1018 (at step 1) a graph renamed
-// away from the name that the synchronisation kept following.
+// away from the name that the synchronisation kept following; seed 1270009
+// (at step 0) two inputs swapping their names crossing the links that fed
+// them.
 TEST(ModuleInstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
     InstanceEditDraws::takeBackKindsMet().clear();
     InstanceEditDraws::clearFramesMet();
     TestSupport::expectSeedsHold(ModuleInstanceEditTest::editTester().runSeed,
-                                 {{1, 60}, {2, 60}, {3, 60}, {4, 60}, {5, 60}, {1018, 2}});
+                                 {{1, 60}, {2, 60}, {3, 60}, {4, 60}, {5, 60}, {1018, 2}, {1270009, 1}});
     // Taking several steps back, of every kind.
     EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
     // Every frame, the two run first in a step now and then too.

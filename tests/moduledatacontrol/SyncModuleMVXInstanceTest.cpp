@@ -4,7 +4,11 @@
 // vanished outputs, path changes; every edit also undone and redone.
 #include "MVXInstanceFixture.h"
 
+#include <functional>
+
 #include "data/CommandDataModification.h"
+#include "data/DataModifierAsync.h"
+#include "data/ModificationContext.h"
 #include "data/Vec.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldata/content/MDLOperandValue.h"
@@ -416,6 +420,94 @@ TEST_F(SyncModuleMVXInstanceTest, AnInputRemovedWhileAnotherTakesItsNameTakesOnl
         ASSERT_TRUE(undo());
         EXPECT_EQ(operandNames(), withParameters({"B", "C", "A"}));
         EXPECT_EQ(links(node), (QStringList{"B<-2/1", "C<-2/0"}));
+    }
+}
+
+// Inputs swapping their names in one edit (directly, through a name of
+// their own, or three in a cycle) keep their operands, values and links:
+// every renamed input's operand and links leave the old name before any
+// takes a new one. Undone, the names come back; redone, they go again; an
+// edit cancelled after its delivery leaves them as before.
+TEST_F(SyncModuleMVXInstanceTest, InputsSwappingNamesInOneEditKeepTheirOwnOperandsAndLinks)
+{
+    touchInputs();
+    const std::string seven = Value::DataT<int>::create(7).toTypedString(nullptr, true);
+    edit([&](Ptv::Data::ModificationContext& c) {
+        link(c, node, "B", 2, 1);
+        link(c, node, "C", 2, 0);
+        link(c, node, "A", 2, 2);
+        operand("C")->value.setValue(c, seven);
+    });
+    ParamInput* a = compInput("A");
+    ParamInput* b = compInput("B");
+    ParamInput* c = compInput("C");
+    const QStringList linked{"B<-2/1", "C<-2/0", "A<-2/2"};
+    struct Row
+    {
+        const char* name;
+        std::function<void(Ptv::Data::ModificationContext&)> swap;
+        QStringList operands;
+        QStringList links;
+        /// The name C's input (holding seven) takes.
+        std::string sevenAt;
+    };
+    const Row rows[] = {
+        {"B and C swapped",
+         [&](Ptv::Data::ModificationContext& context) {
+             b->identifier.setValue(context, "C");
+             c->identifier.setValue(context, "B");
+         },
+         {"C", "B", "A"}, {"C<-2/1", "B<-2/0", "A<-2/2"}, "B"},
+        {"B and C swapped through a name of their own",
+         [&](Ptv::Data::ModificationContext& context) {
+             b->identifier.setValue(context, "tmp");
+             c->identifier.setValue(context, "B");
+             b->identifier.setValue(context, "C");
+         },
+         {"C", "B", "A"}, {"C<-2/1", "B<-2/0", "A<-2/2"}, "B"},
+        {"A to B, B to C, C to A",
+         [&](Ptv::Data::ModificationContext& context) {
+             a->identifier.setValue(context, "B");
+             b->identifier.setValue(context, "C");
+             c->identifier.setValue(context, "A");
+         },
+         {"C", "A", "B"}, {"C<-2/1", "A<-2/0", "B<-2/2"}, "A"},
+    };
+    const auto expectStanding = [&](const QStringList& operands, const QStringList& expected, const std::string& at) {
+        EXPECT_EQ(operandNames(), withParameters(operands));
+        EXPECT_EQ(links(node), expected);
+        ASSERT_NE(operand(at), nullptr);
+        EXPECT_EQ(operand(at)->value.value(), seven);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        edit(row.swap);
+        expectStanding(row.operands, row.links, row.sevenAt);
+        ASSERT_TRUE(undo());
+        expectStanding({"B", "C", "A"}, linked, "C");
+        ASSERT_TRUE(redo());
+        expectStanding(row.operands, row.links, row.sevenAt);
+        ASSERT_TRUE(undo());
+        expectStanding({"B", "C", "A"}, linked, "C");
+        // Delivered through a nested command, then cancelled.
+        services.modifier->executeModification(
+            [&](Ptv::Data::ModificationContext& context) {
+                services.commands->execute(Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+                    [&](Ptv::Data::ModificationContext& inner) {
+                        row.swap(inner);
+                        return true;
+                    },
+                    QStringLiteral("Nested"))));
+                context.cancel();
+                return false;
+            },
+            QStringLiteral("Cancelled"));
+        expectStanding({"B", "C", "A"}, linked, "C");
+        // Followed as before afterwards.
+        edit(row.swap);
+        expectStanding(row.operands, row.links, row.sevenAt);
+        ASSERT_TRUE(undo());
+        expectStanding({"B", "C", "A"}, linked, "C");
     }
 }
 

@@ -194,8 +194,8 @@ ListTarget<World> linkListTarget(std::vector<MDLGraphNode*> (*holders)(const Wor
 
 /// The rows of the changes of the outputs', the inputs' and the graphs'
 /// attributes: an output renamed (of the weight given), an input renamed
-/// or two swapping their names (the two `pickInputs` draws, the first null
-/// when there is none), an input's type and connectability changed, and a
+/// or two swapping their names, or one taking the name of another removed
+/// (the two `pickInputs` draws, the first null when there is none), an input's type and connectability changed, and a
 /// graph renamed away from the instanced one's name or another renamed to
 /// it.
 template <typename World>
@@ -215,9 +215,7 @@ void addGraphRows(std::vector<Operation<World>>& rows, int outputWeight,
                         if (!input)
                             return;
                         if (other && other != input && w.pick(3) == 0) {
-                            const std::string mine = input->identifier.value();
-                            input->identifier.setValue(c, other->identifier.value());
-                            other->identifier.setValue(c, mine);
+                            InstanceEditDraws::swapOrTakeName(w, c, input, other);
                         } else {
                             input->identifier.setValue(c, w.name("q"));
                         }

@@ -150,31 +150,53 @@ struct Draws
     /// writing nothing of its own).
     bool undone = false;
     /// How many items the step's edit changed (two outputs swapping their
-    /// names: two, see `renameOrSwapNames`), each refreshed on its own;
+    /// names, or one taking the name of one removed: two, see
+    /// `swapOrTakeName`), each refreshed on its own;
     /// set by the edit, reset by `drawStep`.
     std::size_t itemsEdited = 1;
 };
 
+/// Two items of one list, in one edit: the two swap their names, or, one
+/// time in two, the other is taken out of its list and the item renamed to
+/// its name (taken out first, or renamed first, by turns). Either counts
+/// two items edited: each of the two is followed once in each part of the
+/// frame (the edit, its undo, its redo, a rollback). That both hold one
+/// name between the two edits is no work of its own: whoever follows
+/// items by their names takes every new name once every former one is
+/// free (of an item swapped, or of one gone), and a road that builds all
+/// again for either goes over.
+template <typename World, typename Item>
+void swapOrTakeName(World& world, ModificationContext& context, Item* item, Item* other)
+{
+    const std::string theirs = other->identifier.value();
+    world.itemsEdited = 2;
+    if (world.pick(2) == 0) {
+        const std::string mine = item->identifier.value();
+        item->identifier.setValue(context, theirs);
+        other->identifier.setValue(context, mine);
+        return;
+    }
+    auto* list = dynamic_cast<ContainerListBase*>(other->parent());
+    const bool removedFirst = world.pick(2) == 0;
+    if (removedFirst && list)
+        list->eraseObject(context, other);
+    item->identifier.setValue(context, theirs);
+    if (!removedFirst && list)
+        list->eraseObject(context, other);
+}
+
 /// Renames the item (through its `identifier`): to a new name of the
 /// prefix, or one time in three, when `another` (called then) draws another
-/// item, the two swapping their names in the one edit, which then counts
-/// two items edited: the two renamed, each followed once in each part of
-/// the frame (the edit, its undo, its redo, a rollback). That both hold
-/// one name between the two renames is no work of its own: whoever
-/// follows items by their names takes every new name once every former
-/// one is free, and a road that builds all again for a swap goes over.
+/// item, the two swap their names or the other goes and the item takes its
+/// name (`swapOrTakeName`).
 template <typename World, typename Item, typename Another>
 void renameOrSwapNames(World& world, ModificationContext& context, Item* item, Another another, const char* prefix)
 {
     Item* other = item && world.pick(3) == 0 ? another() : nullptr;
-    if (other && other != item) {
-        const std::string mine = item->identifier.value();
-        item->identifier.setValue(context, other->identifier.value());
-        other->identifier.setValue(context, mine);
-        world.itemsEdited = 2;
-    } else if (item) {
+    if (other && other != item)
+        swapOrTakeName(world, context, item, other);
+    else if (item)
         item->identifier.setValue(context, world.name(prefix));
-    }
 }
 
 /// The items of a list, to draw one of.
