@@ -30,8 +30,16 @@ void NamedObjectWatch::watch(Ptv::Data::BaseObject* object)
     m_siblings.reset(siblings);
 }
 
+void NamedObjectWatch::follow(Ptv::Data::BaseObject* named)
+{
+    if (named && named->parent())
+        watch(named);
+    m_named.reset(named);
+}
+
 void NamedObjectWatch::clear()
 {
+    m_named.reset();
     if (Ptv::Data::BaseObject* siblings = m_siblings.get())
         siblings->removeListener(&m_listener);
     m_siblings.reset();

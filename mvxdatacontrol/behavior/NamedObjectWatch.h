@@ -14,15 +14,16 @@ class BaseObject;
 namespace Ptv::MVXDataControl::Behavior {
 
 /// Tells when what a path names may have changed. A path names the first
-/// object of its identifier in the list holding it: another of that name
-/// coming before it, one of them moving, being renamed to the name or away
-/// from it, or the named one leaving makes another the named one. The watch
-/// hears the list holding the object resolved last (its insertions,
-/// removals and moves, and the changes of its items' own attributes) and
-/// calls its function, which resolves the path again; deleting the list
-/// calls nothing. It hears the list at the priority it is made with: a
-/// controller that reads what a behaviour writes on the same change hears
-/// after it.
+/// item of its identifier in the list holding it, whatever the item's kind
+/// (a folder or a resource before a graph of the name hides the graph):
+/// another of that name coming before it, one of them moving, being renamed
+/// to the name or away from it, or the named one leaving makes another the
+/// named one. The watch hears the list holding the object resolved last
+/// (its insertions, removals and moves, and the changes of its items' own
+/// attributes) and calls its function, which resolves the path again;
+/// deleting the list calls nothing. It hears the list at the priority it is
+/// made with: a controller that reads what a behaviour writes on the same
+/// change hears after it.
 class NamedObjectWatch
 {
 public:
@@ -34,6 +35,13 @@ public:
     /// Hears the list holding the object (nothing for null or an object
     /// held by no list), no longer the one heard before.
     void watch(Ptv::Data::BaseObject* object);
+    /// Takes the object (of any kind) as the one the path names now and
+    /// hears the list holding it; null (the path names nothing) keeps the
+    /// list heard, which hears an item of the name coming back.
+    void follow(Ptv::Data::BaseObject* named);
+    /// Whether the path, resolved again to the object, names another object
+    /// than the one followed last: false when it names nothing.
+    bool namesAnother(const Ptv::Data::BaseObject* now) const { return now && now != m_named.get(); }
     /// Hears nothing.
     void clear();
 
@@ -66,6 +74,8 @@ private:
     std::function<void()> m_changed;
     Listener m_listener;
     Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_siblings;
+    /// The object followed last.
+    Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_named;
 };
 
 } // namespace Ptv::MVXDataControl::Behavior
