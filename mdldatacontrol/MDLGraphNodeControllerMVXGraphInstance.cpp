@@ -267,7 +267,10 @@ void MDLGraphNodeControllerMVXGraphInstance::followNamedGraph()
     // list is heard, that of a folder or a resource hiding the graphs of
     // the name too.
     Ptv::Data::BaseObject* named = resolvedObject();
-    m_namedWatch.follow(named && named->isAttachedToRoot() ? named : nullptr);
+    const MDLGraphNodeImplementationMVXInstance* held = implementation();
+    m_namedWatch.follow(named && named->isAttachedToRoot() ? named : nullptr,
+                        held ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(held) : nullptr,
+                        held ? QString::fromStdString(held->path.value()) : QString());
     Ptv::MVXData::Content::Graph* graph = namedGraph();
     m_followedGraph = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph>(graph);
     const MDLGraphNodeImplementationMVXInstance* instance = implementation();

@@ -187,7 +187,8 @@ void SyncMDLMvxInstance::Impl::bind(ModificationContext* context)
     // another the named one; a folder or a resource there hides the graphs
     // of the name.
     Ptv::Data::BaseObject* named = namedObject();
-    namedWatch.follow(named);
+    namedWatch.follow(named, data ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(data) : nullptr,
+                      data ? QString::fromStdString(data->path.value()) : QString());
     auto* current = dynamic_cast<Graph*>(named);
     if (!current)
         return;

@@ -197,7 +197,9 @@ void SyncModuleMVXInstance::Impl::onPathChanged(const DataMessage&)
     // list of a folder or a resource named is heard too, for a graph of
     // the name to become the named one.
     Ptv::Data::BaseObject* named = data ? resolveObject(*data) : nullptr;
-    namedWatch.follow(named && named->isAttachedToRoot() ? named : nullptr);
+    namedWatch.follow(named && named->isAttachedToRoot() ? named : nullptr,
+                      data ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(data) : nullptr,
+                      data ? QString::fromStdString(data->mdlPath.value()) : QString());
     graph = GraphBox(dynamic_cast<Graph*>(named));
     Graph* current = graph.get();
     if (!current)

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+#include <QString>
+
 #include "data/DataMessage.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBase.h"
@@ -37,8 +39,12 @@ public:
     void watch(Ptv::Data::BaseObject* object);
     /// Takes the object (of any kind) as the one the path names now and
     /// hears the list holding it; null (the path names nothing) keeps the
-    /// list heard, which hears an item of the name coming back.
-    void follow(Ptv::Data::BaseObject* named);
+    /// list heard, which hears an item of the name coming back. With the
+    /// URL and the root it is resolved below, a watch hearing no list yet
+    /// hears the one the URL's last item is looked for in (its package's
+    /// items or its folder's), so that an item coming to the name there
+    /// is heard.
+    void follow(Ptv::Data::BaseObject* named, Ptv::Data::BaseObject* root = nullptr, const QString& url = QString());
     /// Whether the path, resolved again to the object, names another object
     /// than the one followed last: false when it names nothing.
     bool namesAnother(const Ptv::Data::BaseObject* now) const { return now && now != m_named.get(); }
@@ -70,6 +76,8 @@ private:
     };
 
     void onSiblingsChanged(const Ptv::Data::DataMessage& message);
+    /// Hears the list, no longer the one heard before.
+    void hear(Ptv::Data::BaseObject* siblings);
 
     std::function<void()> m_changed;
     Listener m_listener;

@@ -545,7 +545,8 @@ void SyncCompInstance::resynchronize()
     // that name coming before it, moving, or it leaving the list makes
     // another the named one, which may be a graph where a folder stood.
     BaseObject* named = namedObject();
-    m_namedWatch.follow(named);
+    m_namedWatch.follow(named, Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(instance),
+                        QString::fromStdString(instance->path.value()));
     auto* graph = dynamic_cast<Graph*>(named);
     if (!graph)
         return;

@@ -87,7 +87,8 @@ void SyncFunctionInstance::resolve()
     // or a resource there hides every function of the name, and its list
     // is heard for one to become the named one.
     BaseObject* named = namedObject();
-    m_namedWatch.follow(named);
+    m_namedWatch.follow(named, Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(node),
+                        QString::fromStdString(url->value()));
     auto* function = dynamic_cast<Function*>(named);
     if (!function)
         return;

@@ -388,7 +388,10 @@ void CompInstanceNodeController::watchInstancedGraph()
     // renamed away makes another the named one. A ghost keeps hearing the
     // list of the item it lost, and hears the list of a folder or a
     // resource that hides the graphs of the name.
-    m_namedWatch.follow(m_resolution.named.get());
+    CompNode* data = getCompNodeData();
+    CompInstance* implementation = instance();
+    m_namedWatch.follow(m_resolution.named.get(), data ? data->topmostAncestor() : nullptr,
+                        implementation ? QString::fromStdString(implementation->path.value()) : QString());
     if (!graph)
         return;
     // A graph newly watched has none of these listeners (they leave the

@@ -89,7 +89,8 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
     // or a resource there hides the functions of the name, and its list is
     // heard for one to become the named one.
     Ptv::Data::BaseObject* named = namedObject();
-    m_namedWatch.follow(named);
+    if (FuncNode* data = m_node.get())
+        m_namedWatch.follow(named, data->topmostAncestor(), QString::fromStdString(getInstancedFunctionUrl()));
     if (auto* function = dynamic_cast<Function*>(named)) {
         watchFunction(function);
         // The function's controller builds its graph's, whose nodes may
