@@ -346,20 +346,20 @@ bool removeEmptyFolderAt(int top, const std::vector<std::string>& parts)
 /// Stops at the first that stays (another folder put at a name of theirs
 /// stays, and so do those above it). True when every one went.
 bool removeMadeWayAt(int top, const std::vector<std::string>& parts, std::size_t first,
-                     const std::vector<FileDoorPaths::FolderIdentity>& made)
+                     const std::vector<FolderIdentity>& made)
 {
     for (std::size_t end = std::min(parts.size(), first + made.size()); end > first; --end) {
         const std::vector<std::string> way(parts.begin(), parts.begin() + long(end));
-        const FileDoorPaths::FolderIdentity& identity = made[end - 1 - first];
+        const FolderIdentity& identity = made[end - 1 - first];
         const OwnedDescriptor above(folderOfEntryBelow(top, way, false));
         if (!above.isOpen())
             return false;
         // What killed saves left in it does not keep the folder made (and
         // nothing is swept in another).
         const OwnedDescriptor held(FileDoorPaths::openFolderBelow(above.get(), {way.back()}));
-        struct stat status {};
-        if (held.isOpen() && ::fstat(held.get(), &status) == 0
-            && FileDoorPaths::FolderIdentity(status.st_dev, status.st_ino) == identity)
+        FolderIdentity status;
+        if (held.isOpen() && FileDoorPaths::folderIdentityAt(held.get(), "", AT_EMPTY_PATH, status)
+            && status == identity)
             SaveTemporaries::sweepFolder(held.get());
         if (FileDoorPaths::removeMadeFolderAt(above.get(), way.back(), identity) != FileDoorPaths::MadeFolderLeft::Gone)
             return false;

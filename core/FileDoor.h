@@ -36,6 +36,8 @@
 // Failures come back as false with a reason, a short English text naming
 // the path.
 
+#include "core/FolderIdentity.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -194,14 +196,15 @@ Below moveFileBelow(const std::string& folder, const std::string& from, const st
 /// The folders a call made on a way (`Folder::make`, `makeFoldersBelow`),
 /// for their take-back: the path of the outermost it made (absolute for
 /// `Folder::make`, below the held folder for `makeFoldersBelow`; empty when
-/// it made none), and the device and inode of each folder it made from
-/// there down, noted as it made them (0 for one it did not make or could
-/// not look at), so that a take-back removes these folders alone, not
-/// another put at one of their names since.
+/// it made none), and the identity of each folder it made from there down
+/// (device, inode and birth time), noted as it made them (an unknown one
+/// for one it did not make or could not look at), so that a take-back
+/// removes these folders alone, not another put at one of their names
+/// since, even one given the same inode.
 struct MadeFolders
 {
     std::string outermost;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> folders;
+    std::vector<FolderIdentity> folders;
 };
 
 class Folder

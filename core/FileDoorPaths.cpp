@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace Ptv::Core::FileDoorPaths {
@@ -104,12 +105,47 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
     return openFolderBelow(top, parts, makeMissing, nullptr);
 }
 
+bool folderIdentityAt(int at, const char* name, int flags, FolderIdentity& identity)
+{
+    struct statx status {};
+    if (::statx(at, name, flags | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &status) != 0)
+        return false;
+    if (!(status.stx_mask & STATX_TYPE) || !S_ISDIR(status.stx_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    identity = {};
+    identity.device = std::uint64_t(makedev(status.stx_dev_major, status.stx_dev_minor));
+    identity.inode = std::uint64_t(status.stx_ino);
+    if (status.stx_mask & STATX_BTIME) {
+        identity.born = true;
+        identity.bornSeconds = std::int64_t(status.stx_btime.tv_sec);
+        identity.bornNanoseconds = std::uint32_t(status.stx_btime.tv_nsec);
+    }
+    // The handle, where the file system gives one (a failed look at it
+    // leaves the others to tell the folder).
+    static_assert(MAX_HANDLE_SZ <= sizeof(identity.handle));
+    alignas(struct file_handle) unsigned char buffer[sizeof(struct file_handle) + MAX_HANDLE_SZ] = {};
+    struct file_handle* handle = reinterpret_cast<struct file_handle*>(buffer);
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mount = 0;
+    const int error = errno;
+    if (::name_to_handle_at(at, name, handle, &mount, flags & AT_EMPTY_PATH) == 0 && handle->handle_bytes <= MAX_HANDLE_SZ) {
+        identity.handleType = handle->handle_type;
+        identity.handleSize = handle->handle_bytes;
+        const unsigned char* bytes = buffer + sizeof(struct file_handle);
+        std::copy(bytes, bytes + handle->handle_bytes, identity.handle.begin());
+    }
+    errno = error;
+    return true;
+}
+
 MadeFolderLeft removeMadeFolderAt(int at, const std::string& name, const FolderIdentity& made)
 {
-    struct stat named {};
-    if (::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? MadeFolderLeft::Gone : MadeFolderLeft::Stands;
-    if (made == FolderIdentity{} || FolderIdentity(named.st_dev, named.st_ino) != made || !S_ISDIR(named.st_mode))
+    FolderIdentity named;
+    if (!folderIdentityAt(at, name.c_str(), 0, named))
+        return errno == ENOENT ? MadeFolderLeft::Gone : errno == ENOTDIR ? MadeFolderLeft::Another : MadeFolderLeft::Stands;
+    if (!made.known() || !(named == made))
         return MadeFolderLeft::Another;
     if (::unlinkat(at, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
         return MadeFolderLeft::Gone;
@@ -136,10 +172,10 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
             // The folder made, as it is noted for its take-back (one that
             // cannot be looked at is not known, and stays).
             FolderIdentity identity;
-            struct stat opened {};
             if (madeHere
-                && (below >= 0 ? ::fstat(below, &opened) : ::fstatat(at, parts[i].c_str(), &opened, AT_SYMLINK_NOFOLLOW)) == 0)
-                identity = {opened.st_dev, opened.st_ino};
+                && !(below >= 0 ? folderIdentityAt(below, "", AT_EMPTY_PATH, identity)
+                                : folderIdentityAt(at, parts[i].c_str(), 0, identity)))
+                identity = {};
             // A folder made is on disk in the one holding it before
             // anything is put into it; else the way fails there, and the
             // folder made goes again while it is still that folder, empty.
@@ -148,7 +184,7 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
                 below = -1;
                 // Gone, or known to be another folder than the one made:
                 // nothing made stands there; one not looked at may.
-                madeStands = identity != FolderIdentity{}
+                madeStands = identity.known()
                     ? removeMadeFolderAt(at, parts[i], identity) == MadeFolderLeft::Stands
                     : true;
                 if (!madeStands && made && made->first == i)

@@ -7,6 +7,8 @@
 // core/ (the door's sources alone include it); plain C++ over POSIX as they
 // are.
 
+#include "core/FolderIdentity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,9 +54,11 @@ int openFolderBelow(const std::string& top, const std::vector<std::string>& part
 /// The same from the folder open at the descriptor `top` (which stays the
 /// caller's; with no parts, a new descriptor of it).
 int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing = false);
-/// The device and inode of a folder a call made, noted when it made it:
-/// its take-back removes the folder at its name only while it is that one.
-using FolderIdentity = std::pair<std::uint64_t, std::uint64_t>;
+/// Looks at the folder at `name` of the folder open at `at` (with
+/// AT_EMPTY_PATH in `flags` and an empty name: the folder open at `at`
+/// itself), never through a link. False when the look failed (errno tells
+/// why) or it is not a folder (errno ENOTDIR).
+bool folderIdentityAt(int at, const char* name, int flags, FolderIdentity& identity);
 /// What a call that opened a way making what was missing made of it.
 struct MadeWay
 {
@@ -65,8 +69,8 @@ struct MadeWay
     /// of the parts when the way was opened whole).
     std::size_t end = 0;
     /// The identities of the folders of the parts from `first` to `end`,
-    /// each as noted when it was made; {0, 0} for one it did not make (a
-    /// folder another made there first) or could not look at.
+    /// each as noted when it was made; an unknown one for one it did not
+    /// make (a folder another made there first) or could not look at.
     std::vector<FolderIdentity> folders;
 };
 /// The same, `made` (when given) telling what it made: only the folders of

@@ -332,10 +332,13 @@ void SyncMDLMvxInstance::Impl::removeInputRecord(SyncParamInput& record, Modific
                                                                               : std::next(link);
         }
     }
-    const std::string& identifier = record.identifier;
-    if (InputBridging* bridging = findFirstItem(data->inputBridgings, [&identifier](const InputBridging& item) {
-            return item.identifier.value() == identifier;
-        }))
+    // The bridging is the one of the input's local identifier, as its
+    // links: another input may carry the identifier too for a while
+    // (renamed to it in the same edit), with a bridging of its own.
+    const std::string& local = record.localIdentifier;
+    if (InputBridging* bridging = local.empty() ? nullptr
+            : findFirstItem(data->inputBridgings,
+                            [&local](const InputBridging& item) { return item.localIdentifier.value() == local; }))
         data->inputBridgings.eraseObject(context, bridging);
 }
 
@@ -515,11 +518,14 @@ void SyncMDLMvxInstance::Impl::removeOutputRecord(const SyncGraphOutput& record,
             }
         }
     }
-    const std::string& identifier = record.identifier;
-    if (auto* bridging = findFirstItem(
-            data->outputBridgings,
-            [&identifier](const Ptv::MVXData::Content::OutputBridging& item) { return item.identifier.value() == identifier; }))
-        data->outputBridgings.eraseObject(context, bridging);
+    // The bridging of the uid, as the links: another output may carry the
+    // identifier too for a while (renamed to it in the same edit), with a
+    // bridging of its own.
+    if (record.bridgingUid == 0)
+        return;
+    const std::vector<Ptv::MVXData::Content::OutputBridging*> bridgings = bridgingsOf(*data).withUid(record.bridgingUid);
+    if (!bridgings.empty())
+        data->outputBridgings.eraseObject(context, bridgings.front());
 }
 
 void SyncMDLMvxInstance::Impl::onOutputMoved(const SyncGraphOutput& record, std::size_t to,

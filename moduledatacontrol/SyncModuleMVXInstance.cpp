@@ -305,6 +305,34 @@ void SyncModuleMVXInstance::Impl::followName(const DataPointerBox<TextAttribute>
     const std::string newName = heard->value();
     if (oldName == newName)
         return;
+    // An operand carrying the new name already that stands for an input
+    // taken out of the graph in the same edit (its removal not followed
+    // yet) goes first, with the connections that fed it under that name:
+    // they are not the renamed input's.
+    MDLGraphNodeImplementationMDLInstance* data = implementation.get();
+    const Graph* current = graph.get();
+    for (const NameListener& listener : nameListeners) {
+        if (!data || !current)
+            break;
+        TextAttribute* otherName = listener.operandName.get();
+        const TextAttribute* otherHeard = listener.heard.get();
+        if (!otherName || otherName == renamed.get() || otherName->value() != newName)
+            continue;
+        const auto* input = otherHeard ? dynamic_cast<const Ptv::MVXData::Content::ParamInput*>(otherHeard->parent())
+                                       : nullptr;
+        auto* operand = dynamic_cast<MDLOperandBase*>(otherName->parent());
+        if ((input && input->parent() == &current->paramInputs) || !operand || operand->parent() != &data->operands)
+            continue;
+        if (MDLGraphNode* holder = node.get()) {
+            auto& connections = holder->connections;
+            for (auto link = connections.begin(); link != connections.end();) {
+                const auto* connection = static_cast<const Ptv::MVXData::Content::Connection*>(*link);
+                link = connection->identifier.value() == newName ? connections.erase(context, link) : std::next(link);
+            }
+        }
+        data->operands.eraseObject(context, operand);
+        break;
+    }
     renamed->setValue(context, newName);
     // The connections that fed the operand now feed it under its new name.
     if (MDLGraphNode* holder = node.get()) {

@@ -428,14 +428,21 @@ find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
             push @filePatterns, ["settings write", qr/(?<!\w)(?:$names)\s*(?:\.|->)\s*(?:setValue|remove|clear|sync|beginWriteArray|setArrayIndex)\s*\(/];
         }
         # The names this source gives QDir objects (by value, pointer or
-        # reference) and a QDir a call hands back (`absoluteDir()`,
-        # `getApplicationTempDir()`): their removals and renames act by path.
+        # reference, an array of them, one a range-for takes, `auto` given
+        # one made, and a function it declares handing one back) and a QDir
+        # a call hands back (`absoluteDir()`, `getApplicationTempDir()`,
+        # `dir()` of a QFileInfo, `QDir::current()`, `QDir::temp()`, ...): their
+        # removals and renames act by path.
         my %folderNames;
-        while ($code =~ /\bQDir\b(?!\s*::)\s*(?:>\s*)*(?:[*&]+\s*|const\b\s*)*(\w+)\s*[;=({,)\]]/g) {
+        while ($code =~ /\bQDir\b(?!\s*::)\s*(?:>\s*)*(?:[*&]+\s*|const\b\s*)*(\w+)\s*(?:[;=({,)\]\[]|:(?!:))/g) {
             $folderNames{$1} = 1 unless $1 =~ $keyword;
         }
-        my $folderReceiver = join "|", (map { "(?<![\\w.>:])" . quotemeta($_) } sort keys %folderNames),
-            "\\b(?!QDir\\b)\\w*Dir\\s*\\((?:[^()]|\\([^()]*\\))*\\)";
+        while ($code =~ /(\w+)\s*[={]\s*(?:new\s+|(?:std::)?make_(?:unique|shared)\s*<\s*)?QDir\b(?:\s*::\s*(?:current|home|root|temp)\b)?\s*[({>]/g) {
+            $folderNames{$1} = 1 unless $1 =~ $keyword;
+        }
+        my $folderReceiver = join "|", (map { "(?<![\\w.>:])" . quotemeta($_) . "(?:\\s*\\[[^\\]]*\\]|\\s*\\((?:[^()]|\\([^()]*\\))*\\))?" } sort keys %folderNames),
+            "\\b(?!QDir\\b)\\w*Dir\\s*\\((?:[^()]|\\([^()]*\\))*\\)",
+            "\\bQDir\\s*::\\s*(?:current|home|root|temp)\\s*\\(\\s*\\)", "(?:\\.|->)\\s*dir\\s*\\(\\s*\\)";
         push @filePatterns, ["path removal", qr/(?:$folderReceiver)\s*(?:\.|->)\s*(?:remove|rename)\s*\(/];
 
         # Each statement that holds one of the words is matched against

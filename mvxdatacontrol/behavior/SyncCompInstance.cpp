@@ -85,7 +85,7 @@ std::vector<Ptv::Data::DataPointerBox<Connection>> syncLinksReading(const CompNo
 } // namespace
 
 /// What the removals of the followed graph's outputs look up: the
-/// instance's bridgings by identifier, the node's outputs by uid and the
+/// instance's bridgings and the node's outputs by uid and the
 /// links reading each of them, each in list order (the order the walks
 /// find them in), read at the first lookup and kept from one change to the
 /// next. A removal then finds what it takes away without a walk of the
@@ -107,12 +107,12 @@ class SyncCompInstance::OutputRemovals
 public:
     using Links = std::vector<Ptv::Data::DataPointerBox<Connection>>;
 
-    /// The first bridging with the identifier still in the instance.
-    OutputBridging* bridgingNamed(const CompNode& node, CompInstance& instance, const std::string& identifier)
+    /// The first bridging with the uid still in the instance.
+    OutputBridging* bridgingWithUid(const CompNode& node, CompInstance& instance, std::uint32_t uid)
     {
         if (!ready(node, instance))
             return nullptr;
-        return first(m_bridgings, identifier, &instance.outputBridgings);
+        return first(m_bridgings, uid, &instance.outputBridgings);
     }
 
     /// The first output with the uid still on the node.
@@ -214,7 +214,7 @@ private:
         m_readContext = running ? running->id() : 0;
         m_readItems = running ? running->items().size() : 0;
         for (OutputBridging* bridging : instance.outputBridgings.items())
-            m_bridgings[bridging->identifier.value()].items.emplace_back(bridging);
+            m_bridgings[bridging->uid.value()].items.emplace_back(bridging);
         for (CompOutput* output : node.compOutputs.items())
             m_outputs[output->uid.value()].items.emplace_back(output);
         const std::uint32_t nodeUid = node.uid.value();
@@ -260,7 +260,7 @@ private:
     const CompInstance* m_instance = nullptr;
     std::uint64_t m_readContext = 0;
     std::size_t m_readItems = 0;
-    std::unordered_map<std::string, Entries<OutputBridging>> m_bridgings;
+    std::unordered_map<std::uint32_t, Entries<OutputBridging>> m_bridgings;
     std::unordered_map<std::uint32_t, Entries<CompOutput>> m_outputs;
     std::unordered_map<std::uint32_t, Links> m_links;
 };
@@ -354,11 +354,13 @@ void SyncCompInstance::SyncGraphOutput::follow(ModificationContext* context)
                     bridging->identifier.setValue(*context, newIdentifier);
                 // A bridging that carried the new identifier already is
                 // taken over: its links read this output from now on. One
-                // another output stands for that was renamed away in the
-                // same edit is not (two outputs swapping their names): that
-                // output renames it when its own message comes.
+                // another output stands for that leaves the identifier in
+                // the same edit is not: renamed away (two outputs swapping
+                // their names), that output renames it when its own
+                // message comes; taken out of the graph, its removal takes
+                // the bridging and its links away.
                 OutputBridging* other = bridgings.named(newIdentifier, &bridgingUid);
-                if (other && !owner->isRenamedAway(other->uid.value(), newIdentifier)) {
+                if (other && !owner->isLeavingName(other->uid.value(), newIdentifier)) {
                     const std::uint32_t otherUid = other->uid.value();
                     for (const auto& link : syncLinksReading(*instanceNode, otherUid)) {
                         if (Connection* connection = link.get())
@@ -369,7 +371,7 @@ void SyncCompInstance::SyncGraphOutput::follow(ModificationContext* context)
                         instanceNode->compOutputs.eraseObject(*context, stale);
                 }
             } else if (OutputBridging* existing = bridgings.named(newIdentifier);
-                       existing && !owner->isRenamedAway(existing->uid.value(), newIdentifier)) {
+                       existing && !owner->isLeavingName(existing->uid.value(), newIdentifier)) {
                 // No bridging of its own to hand the links over to: the one
                 // that carries the new identifier stands for the output.
                 standFor(existing->uid.value());
@@ -461,14 +463,15 @@ void SyncCompInstance::refileFollower(SyncGraphOutput& follower, std::uint32_t f
         m_followers[uid].insert(&follower);
 }
 
-bool SyncCompInstance::isRenamedAway(std::uint32_t bridgingUid, const std::string& identifier) const
+bool SyncCompInstance::isLeavingName(std::uint32_t bridgingUid, const std::string& identifier) const
 {
     const auto found = m_followers.find(bridgingUid);
     if (found == m_followers.end())
         return false;
+    const Graph* graph = m_graph.get();
     for (const SyncGraphOutput* follower : found->second) {
         const GraphOutput* output = follower->output.get();
-        if (output && output->identifier.value() != identifier)
+        if (output && (output->identifier.value() != identifier || !graph || output->parent() != &graph->graphOutputs))
             return true;
     }
     return false;
@@ -649,19 +652,19 @@ std::uint32_t SyncCompInstance::addInstanceOutput(ModificationContext& context, 
     return uid;
 }
 
-void SyncCompInstance::removeInstanceOutput(ModificationContext& context, const std::string& identifier,
+void SyncCompInstance::removeInstanceOutput(ModificationContext& context, std::uint32_t bridgingUid,
                                             OutputRemovals& removals)
 {
     CompNode* node = m_node.get();
     CompInstance* instance = m_instance.get();
-    if (!node || !instance)
+    // Found by its uid, not by the output's identifier: another output may
+    // carry that identifier too for a while (renamed to it in the same
+    // edit) and stand for a bridging of it.
+    if (!node || !instance || bridgingUid == 0)
         return;
-    OutputBridging* bridging = removals.bridgingNamed(*node, *instance, identifier);
-    if (!bridging)
-        return;
-    const std::uint32_t uid = bridging->uid.value();
-    instance->outputBridgings.eraseObject(context, bridging);
-    if (CompOutput* output = removals.outputWithUid(*node, *instance, uid))
+    if (OutputBridging* bridging = removals.bridgingWithUid(*node, *instance, bridgingUid))
+        instance->outputBridgings.eraseObject(context, bridging);
+    if (CompOutput* output = removals.outputWithUid(*node, *instance, bridgingUid))
         node->compOutputs.eraseObject(context, output);
 }
 
@@ -751,7 +754,7 @@ void SyncCompInstance::onGraphOutputsChanged(const DataMessage& message)
         if (!disposeContext || isBackInList(entry->output.get(), graph->graphOutputs))
             return;
         removeOutputConnections(*disposeContext, entry->bridgingUid, removals);
-        removeInstanceOutput(*disposeContext, entry->identifier, removals);
+        removeInstanceOutput(*disposeContext, entry->bridgingUid, removals);
     };
     hooks.moved = [this, context](std::unique_ptr<SyncGraphOutput>& entry, std::size_t former, std::size_t target) {
         if (context)

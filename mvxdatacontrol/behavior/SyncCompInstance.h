@@ -89,9 +89,10 @@ private:
     /// former one (0: none).
     void refileFollower(SyncGraphOutput& follower, std::uint32_t former, std::uint32_t uid);
     /// Whether a follower stands for the bridging of the uid whose output
-    /// carries another identifier than the one given now: renamed in the
-    /// running edit, its rename not followed yet.
-    bool isRenamedAway(std::uint32_t bridgingUid, const std::string& identifier) const;
+    /// leaves the identifier given in the running edit, what it did not
+    /// followed yet: it carries another identifier now (renamed), or it
+    /// is no longer in the graph (taken out).
+    bool isLeavingName(std::uint32_t bridgingUid, const std::string& identifier) const;
 
     void resynchronize();
     void clearFollowing();
@@ -115,7 +116,9 @@ private:
     /// What the removals of the followed graph's outputs look up (read at
     /// the first of them, kept while the edits since only removed things).
     class OutputRemovals;
-    void removeInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier,
+    /// Removes the instance's bridging of the uid and the node's output of
+    /// it (none for uid 0).
+    void removeInstanceOutput(Ptv::Data::ModificationContext& context, std::uint32_t bridgingUid,
                               OutputRemovals& removals);
     /// Removes the links that read the node's output (none for uid 0).
     void removeOutputConnections(Ptv::Data::ModificationContext& context, std::uint32_t outputUid,

@@ -532,10 +532,16 @@ bool CompInstanceNodeController::updateDescribedOutputs(
     }
     std::unordered_set<std::string> touched = std::move(m_touchedIdentifiers);
     m_touchedIdentifiers.clear();
+    // Every renamed output leaves its former identifier before any takes
+    // its new one: outputs that swapped their names (or passed them round)
+    // in the same time each find theirs free.
+    std::vector<Place> renamed;
+    std::unordered_set<const OutputBridging*> seen;
     for (const auto& box : m_bridgingsRenamed) {
         OutputBridging* bridging = box.get();
         // Renamed, then removed or added in the same time: seen above.
-        if (!bridging || bridgings.indexOf(bridging) < 0 || arrivingUids.count(bridging->uid.value()))
+        if (!bridging || !seen.insert(bridging).second || bridgings.indexOf(bridging) < 0
+            || arrivingUids.count(bridging->uid.value()))
             continue;
         Place place;
         if (!placeOf(bridging->uid.value(), place))
@@ -545,6 +551,9 @@ bool CompInstanceNodeController::updateDescribedOutputs(
         touched.insert(place->identifier);
         unindex(place);
         place->identifier = bridging->identifier.value();
+        renamed.push_back(place);
+    }
+    for (const Place place : renamed) {
         if (!index(place))
             return false;
         touched.insert(place->identifier);

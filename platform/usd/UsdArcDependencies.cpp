@@ -56,7 +56,9 @@ struct UsdArcDependencies::Site
     /// Whether its payloads are followed.
     bool loaded = false;
     /// The lists of the stack's records that author it, kept while their
-    /// edits come step by step (gone when it is worked over).
+    /// edits come step by step (gone when it is worked over); shared with
+    /// the sites of the other ranges of the stack at the path that took the
+    /// same steps.
     std::shared_ptr<SiteSurroundings> surroundings;
 };
 
@@ -157,6 +159,60 @@ struct UsdArcDependencies::ComposedLists
     std::unordered_map<Key, Lists, KeyHash> lists;
 };
 
+/// What the steps of one arc edit make of a stack's lists of one kind at a
+/// site, worked out once by the first range of the stack that lists the
+/// site and taken by each of them: the arcs put in and taken out, by their
+/// places in the composed list, in order. A stack reached at many places
+/// (and at each place by chains of several lengths) has a range for each,
+/// all listing the site: the edit reads the records' lists once for all of
+/// them, not once per range.
+template <class T>
+struct UsdArcDependencies::ListChanges
+{
+    struct Change
+    {
+        bool inserted = false;
+        size_t place = 0;
+        T item;
+    };
+    /// Held, so that no other stack takes its address meanwhile.
+    LayerStackPtr stack;
+    /// The lists of the stack's records as the steps left them, which
+    /// every site taking the changes keeps.
+    std::shared_ptr<SiteSurroundings> surroundings;
+    std::vector<Change> changes;
+    /// Some steps were taken (none: the sites are worked over whole).
+    bool begun = false;
+    /// Every step was taken (otherwise the changes stop where one could
+    /// not be).
+    bool taken = false;
+    /// How many arcs of the kind the records compose after the steps.
+    size_t composed = 0;
+};
+
+/// The changes of the arc edit running, by stack and path, for each kind.
+struct UsdArcDependencies::SteppedLists
+{
+    template <class T>
+    using Worked = std::unordered_map<ComposedLists::Key, ListChanges<T>, ComposedLists::KeyHash>;
+    Worked<SdfReference> references;
+    Worked<SdfPayload> payloads;
+
+    template <class T>
+    Worked<T>& of()
+    {
+        if constexpr (std::is_same_v<T, SdfPayload>)
+            return payloads;
+        else
+            return references;
+    }
+    void clear()
+    {
+        references.clear();
+        payloads.clear();
+    }
+};
+
 /// Shares the composed arc lists while a change is worked through: the
 /// outermost scope forgets them at its start and at its end.
 class UsdArcDependencies::ChangeScope
@@ -183,6 +239,7 @@ private:
 UsdArcDependencies::UsdArcDependencies(PrimCache& cache)
     : m_cache(cache)
     , m_composedLists(std::make_unique<ComposedLists>())
+    , m_steppedLists(std::make_unique<SteppedLists>())
 {
 }
 
@@ -806,10 +863,17 @@ std::vector<SdfPath> UsdArcDependencies::layerMade(const std::string& identifier
     std::sort(sites.begin(), sites.end(), [](const SiteKey& a, const SiteKey& b) {
         return a.range != b.range ? a.range < b.range : a.path < b.path;
     });
-    // The arcs naming the identifier resolve now, each where it is: the
-    // site's other arcs keep what they resolved to, their serials and the
-    // ranges they reach, so that a prim of the site changes only where an
-    // arc now reaches a record (a layer just made holds none).
+    return resolveAgain(sites, [&identifier](const Arc& arc) { return !arc.stack && arc.assetPath == identifier; });
+}
+
+std::vector<SdfPath> UsdArcDependencies::resolveAgain(const std::vector<SiteKey>& sites,
+                                                      const std::function<bool(const Arc&)>& names)
+{
+    // The arcs named resolve again, each where it is: the site's other arcs
+    // keep what they resolved to, their serials and the ranges they reach,
+    // so that a prim of the site changes only where a named arc reached a
+    // record or now does (composition makes no node for an arc whose
+    // target has none).
     std::vector<SdfPath> stagePaths;
     for (const SiteKey& key : sites) {
         bool reachesRecords = false;
@@ -823,9 +887,10 @@ std::vector<SdfPath> UsdArcDependencies::layerMade(const std::string& identifier
                 break;
             countCompositionWork();
             Arc& arc = site->arcs[i];
-            if (arc.stack || arc.assetPath != identifier)
+            if (!names(arc))
                 continue;
-            countAwaiting(arc, key, false);
+            reachesRecords = reachesRecords || (arc.resolved && arc.stack && arc.stack->hasPrimSpec(arc.target));
+            release(*owner, key.path, arc);
             resolve(*owner, key.path, arc);
             followArc(*owner, key.path, *site, arc);
             reachesRecords = reachesRecords || (arc.resolved && arc.stack->hasPrimSpec(arc.target));
@@ -1022,6 +1087,14 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
     };
     m_noteChains = true;
     const Noting noting{m_noteChains};
+    // What the steps make of each stack's lists is worked out anew.
+    struct Forgetting
+    {
+        SteppedLists& lists;
+        ~Forgetting() { lists.clear(); }
+    };
+    m_steppedLists->clear();
+    const Forgetting forgetting{*m_steppedLists};
     for (uint64_t id : rangesHolding(layer)) {
         Range* owner = range(id);
         if (!owner || !path.HasPrefix(owner->sourceRoot))
@@ -1051,21 +1124,26 @@ struct UsdArcDependencies::SiteSurroundings
 };
 
 template <class T>
-bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLayer* layer,
-                                  const std::vector<ListOpStep<T>>& steps, bool* begun)
+const UsdArcDependencies::ListChanges<T>& UsdArcDependencies::listChanges(const Range& owner, const SdfPath& path,
+                                                                       Site& site, const SdfLayer* layer,
+                                                                       const std::vector<ListOpStep<T>>& steps)
 {
     using Step = ListOpStep<T>;
+    using Change = typename ListChanges<T>::Change;
     constexpr bool payload = std::is_same_v<T, SdfPayload>;
-    const auto found = owner.sites.find(path);
-    if (found == owner.sites.end() || !owner.followsArcs() || !owner.stack->hasArcSite(path))
-        return false;
-    Site& site = found->second;
+    auto& worked = m_steppedLists->of<T>();
+    const ComposedLists::Key key{owner.stack.get(), path};
+    if (const auto found = worked.find(key); found != worked.end())
+        return found->second;
+    ListChanges<T>& out = worked[key];
+    out.stack = owner.stack;
     const SdfListOp<T>& listOp = ArcStackLists<T>::arcList(*layer->GetPrimData(path));
     if (!site.surroundings)
         site.surroundings = std::make_shared<SiteSurroundings>();
-    // Held while the steps go: resolving and following an arc may work the
-    // site over, which lets go of what it keeps.
+    // Held for every range of the stack that lists the site: it takes what
+    // the steps make of them.
     const std::shared_ptr<SiteSurroundings> holding = site.surroundings;
+    out.surroundings = holding;
     std::unique_ptr<ArcStackLists<T>>& kept = [&holding]() -> std::unique_ptr<ArcStackLists<T>>& {
         if constexpr (payload)
             return holding->payloads;
@@ -1114,10 +1192,10 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     if (!kept) {
         std::array<std::vector<T>, 4> lists;
         if (!ArcStackLists<T>::listsBefore(listOp, steps, &lists))
-            return false;
+            return out;
         kept = ArcStackLists<T>::make(*owner.stack, path, layer, lists);
         if (!kept)
-            return false;
+            return out;
         for (size_t r = 0; r < kept->records.size(); ++r) {
             if (kept->records[r].layer == layer)
                 edited = r;
@@ -1127,8 +1205,115 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     typename ArcStackLists<T>::Record& record = s.records[edited];
     for (const Step& step : steps) {
         if ((step.list == Step::Explicit) != record.isExplicit)
-            return false;
+            return out;
     }
+    // The copies of an item in another record's lists (as they stand: that
+    // record is not edited) hide or show, when a stronger record begins to
+    // list the item or the strongest one ceases to.
+    const auto showCopies = [&](size_t r, const T& item, bool show) {
+        typename ArcStackLists<T>::Record& other = s.records[r];
+        if (!other.indexed) {
+            const SdfListOp<T>& otherOp = ArcStackLists<T>::arcList(*other.layer->GetPrimData(path));
+            for (const typename Step::List list : {Step::Explicit, Step::Prepended, Step::Appended}) {
+                size_t i = 0;
+                countCompositionWork(ArcStackLists<T>::listOf(otherOp, list).size());
+                for (const T& held : ArcStackLists<T>::listOf(otherOp, list))
+                    other.copies[held].emplace_back(list, i++);
+            }
+            other.indexed = true;
+        }
+        const auto copies = other.copies.find(item);
+        if (copies == other.copies.end())
+            return true;
+        for (const auto& [list, i] : copies->second) {
+            std::vector<size_t>& hidden = other.hidden[list];
+            const size_t at = sortedPositionsBefore(hidden, i);
+            if (show != (at < hidden.size() && hidden[at] == i))
+                return false;
+            if (show)
+                hidden.erase(hidden.begin() + std::ptrdiff_t(at));
+            else
+                hidden.insert(hidden.begin() + std::ptrdiff_t(at), i);
+            if (r < s.composing)
+                out.changes.push_back(Change{show, s.place(r, list, i - at), item});
+        }
+        return true;
+    };
+    if (record.indexed) {
+        record.copies.clear();
+        record.indexed = false;
+    }
+    const bool composes = edited < s.composing;
+    countCompositionWork(steps.size());
+    out.begun = true;
+    for (const Step& step : steps) {
+        const size_t strongest = s.strongest(step.item);
+        if (step.list != Step::Deleted) {
+            std::vector<size_t>& hidden = record.hidden[step.list];
+            const bool hides = strongest < edited;
+            if (step.inserted) {
+                shiftSortedPositions(hidden, step.index, true);
+                const size_t at = sortedPositionsBefore(hidden, step.index);
+                if (hides)
+                    hidden.insert(hidden.begin() + std::ptrdiff_t(at), step.index);
+                else if (composes)
+                    out.changes.push_back(Change{true, s.place(edited, step.list, step.index - at), step.item});
+            } else {
+                const size_t at = sortedPositionsBefore(hidden, step.index);
+                if (hides != (at < hidden.size() && hidden[at] == step.index))
+                    return out;
+                if (hides)
+                    hidden.erase(hidden.begin() + std::ptrdiff_t(at));
+                else if (composes)
+                    out.changes.push_back(Change{false, s.place(edited, step.list, step.index - at), step.item});
+                shiftSortedPositions(hidden, step.index, false);
+            }
+        }
+        record.sizes[step.list] += step.inserted ? 1 : size_t(-1);
+        if (step.inserted) {
+            ++s.listers[step.item][edited];
+            // A weaker record that was the strongest to list the item no
+            // longer shows it.
+            if (edited < strongest && strongest != SIZE_MAX && !showCopies(strongest, step.item, false))
+                return out;
+        } else {
+            const auto listing = s.listers.find(step.item);
+            if (listing == s.listers.end())
+                return out;
+            const auto count = listing->second.find(edited);
+            if (count == listing->second.end())
+                return out;
+            if (--count->second == 0) {
+                listing->second.erase(count);
+                const size_t next = listing->second.empty() ? SIZE_MAX : listing->second.begin()->first;
+                if (listing->second.empty())
+                    s.listers.erase(listing);
+                // The next weaker record that lists it shows it now.
+                if (strongest == edited && next != SIZE_MAX && !showCopies(next, step.item, true))
+                    return out;
+            }
+        }
+    }
+    out.composed = s.composed();
+    out.taken = true;
+    return out;
+}
+
+template <class T>
+bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLayer* layer,
+                                  const std::vector<ListOpStep<T>>& steps, bool* begun)
+{
+    constexpr bool payload = std::is_same_v<T, SdfPayload>;
+    const auto found = owner.sites.find(path);
+    if (found == owner.sites.end() || !owner.followsArcs() || !owner.stack->hasArcSite(path))
+        return false;
+    Site& site = found->second;
+    // What the steps make of the stack's lists at the site, worked out by
+    // the first range of the stack that takes them.
+    const ListChanges<T>& changes = listChanges(owner, path, site, layer, steps);
+    if (!changes.begun)
+        return false;
+    site.surroundings = changes.surroundings;
     SiteEdit& edit = m_siteEdits[SiteKey{owner.id, path}];
     Arcs& arcs = site.arcs;
     // The site's arcs: its references, then its payloads while loaded.
@@ -1240,99 +1425,20 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
         shiftInserted(at, false);
         return true;
     };
-    // The copies of an item in another record's lists (as they stand: that
-    // record is not edited) hide or show, when a stronger record begins to
-    // list the item or the strongest one ceases to.
-    const auto showCopies = [&](size_t r, const T& item, bool show) {
-        typename ArcStackLists<T>::Record& other = s.records[r];
-        if (!other.indexed) {
-            const SdfListOp<T>& otherOp = ArcStackLists<T>::arcList(*other.layer->GetPrimData(path));
-            for (const typename Step::List list : {Step::Explicit, Step::Prepended, Step::Appended}) {
-                size_t i = 0;
-                countCompositionWork(ArcStackLists<T>::listOf(otherOp, list).size());
-                for (const T& held : ArcStackLists<T>::listOf(otherOp, list))
-                    other.copies[held].emplace_back(list, i++);
-            }
-            other.indexed = true;
-        }
-        const auto copies = other.copies.find(item);
-        if (copies == other.copies.end())
-            return true;
-        for (const auto& [list, i] : copies->second) {
-            std::vector<size_t>& hidden = other.hidden[list];
-            const size_t at = sortedPositionsBefore(hidden, i);
-            if (show != (at < hidden.size() && hidden[at] == i))
-                return false;
-            if (show)
-                hidden.erase(hidden.begin() + std::ptrdiff_t(at));
-            else
-                hidden.insert(hidden.begin() + std::ptrdiff_t(at), i);
-            if (r < s.composing
-                && !(show ? insertArc(s.place(r, list, i - at), item) : eraseArc(s.place(r, list, i - at), item)))
-                return false;
-        }
-        return true;
-    };
-    if (record.indexed) {
-        record.copies.clear();
-        record.indexed = false;
-    }
-    const bool composes = edited < s.composing;
-    countCompositionWork(steps.size());
+    // Each range takes the changes one by one (at least a look).
+    countCompositionWork(std::max<size_t>(changes.changes.size(), 1));
     *begun = true;
-    for (const Step& step : steps) {
-        const size_t strongest = s.strongest(step.item);
-        if (step.list != Step::Deleted) {
-            std::vector<size_t>& hidden = record.hidden[step.list];
-            const bool hides = strongest < edited;
-            if (step.inserted) {
-                shiftSortedPositions(hidden, step.index, true);
-                const size_t at = sortedPositionsBefore(hidden, step.index);
-                if (hides)
-                    hidden.insert(hidden.begin() + std::ptrdiff_t(at), step.index);
-                else if (composes && !insertArc(s.place(edited, step.list, step.index - at), step.item))
-                    return false;
-            } else {
-                const size_t at = sortedPositionsBefore(hidden, step.index);
-                if (hides != (at < hidden.size() && hidden[at] == step.index))
-                    return false;
-                if (hides)
-                    hidden.erase(hidden.begin() + std::ptrdiff_t(at));
-                else if (composes && !eraseArc(s.place(edited, step.list, step.index - at), step.item))
-                    return false;
-                shiftSortedPositions(hidden, step.index, false);
-            }
-        }
-        record.sizes[step.list] += step.inserted ? 1 : size_t(-1);
-        if (step.inserted) {
-            ++s.listers[step.item][edited];
-            // A weaker record that was the strongest to list the item no
-            // longer shows it.
-            if (edited < strongest && strongest != SIZE_MAX && !showCopies(strongest, step.item, false))
-                return false;
-        } else {
-            const auto listing = s.listers.find(step.item);
-            if (listing == s.listers.end())
-                return false;
-            const auto count = listing->second.find(edited);
-            if (count == listing->second.end())
-                return false;
-            if (--count->second == 0) {
-                listing->second.erase(count);
-                const size_t next = listing->second.empty() ? SIZE_MAX : listing->second.begin()->first;
-                if (listing->second.empty())
-                    s.listers.erase(listing);
-                // The next weaker record that lists it shows it now.
-                if (strongest == edited && next != SIZE_MAX && !showCopies(next, step.item, true))
-                    return false;
-            }
-        }
+    for (const auto& change : changes.changes) {
+        if (!(change.inserted ? insertArc(change.place, change.item) : eraseArc(change.place, change.item)))
+            return false;
     }
+    if (!changes.taken)
+        return false;
     letGoAside();
     // The arcs of the kind edited are as many as the records compose; a
     // site whose last payload went (its arcs with it, while loaded) has
     // payloads no longer.
-    const size_t composed = s.composed();
+    const size_t composed = changes.composed;
     if (payload && composed == 0) {
         m_payloadSites.erase({site.stagePath, owner.id});
         site.payloads = false;
@@ -1401,22 +1507,6 @@ void UsdArcDependencies::loadChanged(const SdfPath& stagePath, const std::vector
     }
 }
 
-std::vector<SdfPath> UsdArcDependencies::reworkSites(const std::vector<SiteKey>& sites)
-{
-    std::vector<SdfPath> stagePaths;
-    for (const SiteKey& key : sites) {
-        Range* owner = range(key.range);
-        if (!owner)
-            continue;
-        const auto site = owner->sites.find(key.path);
-        if (site == owner->sites.end())
-            continue;
-        stagePaths.push_back(site->second.stagePath);
-        reworkSite(*owner, key.path, true);
-    }
-    return stagePaths;
-}
-
 std::vector<UsdArcDependencies::SiteKey> UsdArcDependencies::defaultPrimSitesOf(const LayerUse& use)
 {
     std::vector<SiteKey> sites;
@@ -1437,7 +1527,10 @@ std::vector<SdfPath> UsdArcDependencies::defaultPrimChanged(const SdfLayer* laye
     const auto found = m_layers.find(layer);
     if (found == m_layers.end())
         return {};
-    return reworkSites(defaultPrimSitesOf(found->second));
+    const SdfLayer* root = layer;
+    return resolveAgain(defaultPrimSitesOf(found->second), [root](const Arc& arc) {
+        return arc.viaDefaultPrim && arc.stack && arc.stack->root() == root;
+    });
 }
 
 std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)

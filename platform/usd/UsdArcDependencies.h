@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -206,8 +207,10 @@ public:
     /// paths, were loaded or unloaded: those sites whose load state changed
     /// are worked over.
     void loadChanged(const SdfPath& stagePath, const std::vector<SdfPath>& paths);
-    /// The default prim of the layer changed: the sites whose arcs name it
-    /// are worked over. Answers their stage paths.
+    /// The default prim of the layer changed: the arcs naming it resolve
+    /// again where they are, the other arcs of their sites left as they
+    /// are. Answers the stage paths of the sites where one of them reached
+    /// a record or now reaches one.
     std::vector<SdfPath> defaultPrimChanged(const SdfLayer* layer);
     /// The layer stacks that hold the layer changed (its sublayers did):
     /// each range that holds it takes the cache's new stack of its root in
@@ -395,13 +398,25 @@ private:
     /// begins to list or the strongest lister ceases to list moves from or
     /// to the copies of the next record listing it. What is kept is made
     /// again when the stack's records are not those it knows (or not as
-    /// long), and goes when the site is worked over.
+    /// long), and goes when the site is worked over. The ranges of one
+    /// stack that list the site share what is kept and what the steps do to
+    /// it (`listChanges`), so that an edit reads the lists once for all of
+    /// them; each takes the arcs put in and taken out in its own site.
     /// False when the steps do not lead to the record's lists (the site is
     /// then to be worked over whole: what was done is a state of it).
     /// `*begun` tells whether steps were taken before one could not be.
     template <class T>
     bool stepSite(Range& range, const SdfPath& path, const SdfLayer* layer, const std::vector<ListOpStep<T>>& steps,
                   bool* begun);
+    template <class T>
+    struct ListChanges;
+    struct SteppedLists;
+    /// What the steps make of the lists of the range's stack at the path
+    /// (the site's, there), worked out once per stack and path while an arc
+    /// edit runs.
+    template <class T>
+    const ListChanges<T>& listChanges(const Range& range, const SdfPath& path, Site& site, const SdfLayer* layer,
+                                      const std::vector<ListOpStep<T>>& steps);
     /// Follows or leaves out one arc of the site (see `followArcs`).
     void followArc(Range& owner, const SdfPath& path, Site& site, Arc& arc);
     /// Resolves an arc authored at the site, noting its use of a default
@@ -411,10 +426,12 @@ private:
     void takeCurrentStacks(Site& site);
     /// Lets go of what an arc of the site that went reached.
     void release(const Range& owner, const SdfPath& path, Arc& arc);
-    /// Works the sites over that still exist (a snapshot: working one over
-    /// may drop others), resolving their arcs again; answers their stage
-    /// paths.
-    std::vector<SdfPath> reworkSites(const std::vector<SiteKey>& sites);
+    /// Resolves the arcs of the sites that still exist (a snapshot:
+    /// following one may drop others) that `names` picks again and follows
+    /// them where they are, the other arcs left as they are; answers the
+    /// stage paths of the sites where a picked arc reached a record or now
+    /// reaches one.
+    std::vector<SdfPath> resolveAgain(const std::vector<SiteKey>& sites, const std::function<bool(const Arc&)>& names);
     /// The arcs the range's stack authors at the path, in strength order,
     /// with the site's load state, reusing the resolution of the `kept`
     /// arcs that are still authored.
@@ -487,6 +504,7 @@ private:
     struct ComposedLists;
     class ChangeScope;
     std::unique_ptr<ComposedLists> m_composedLists;
+    std::unique_ptr<SteppedLists> m_steppedLists;
     unsigned m_changeDepth = 0;
 };
 

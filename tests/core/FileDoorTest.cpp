@@ -1240,3 +1240,73 @@ TEST_F(FileDoorTest, FormsBelowAHeldFolderActInItWhateverStandsAtItsName)
 }
 
 } // namespace
+
+// A new folder made at the name of a made one removed may be given its inode
+// at once (ext4 does): it is not the one made, and stays.
+TEST_F(FileDoorTest, TheTakeBackOfMadeFoldersLeavesANewFolderGivenTheInodeOfTheOneMade)
+{
+    FileDoor::Folder folder;
+    FileDoor::MadeFolders made;
+    std::string reason;
+    ASSERT_TRUE(folder.make(path("a"), made, reason)) << reason;
+    folder.close();
+    struct stat first {};
+    ASSERT_EQ(::stat(path("a").c_str(), &first), 0);
+    // The file system gives the inode again at once, mostly: the new folder
+    // is made again until it has it, so that the take-back meets the shape.
+    bool sameInode = false;
+    for (int attempt = 0; attempt < 50 && !sameInode; ++attempt) {
+        ASSERT_EQ(::rmdir(path("a").c_str()), 0);
+        ASSERT_EQ(::mkdir(path("a").c_str(), 0777), 0);
+        struct stat again {};
+        ASSERT_EQ(::stat(path("a").c_str(), &again), 0);
+        sameInode = again.st_dev == first.st_dev && again.st_ino == first.st_ino;
+    }
+    if (!sameInode)
+        GTEST_SKIP() << "this file system gives a new folder a new inode";
+    struct statx born {};
+    if (::statx(AT_FDCWD, path("a").c_str(), 0, STATX_BTIME, &born) != 0 || !(born.stx_mask & STATX_BTIME))
+        GTEST_SKIP() << "this file system gives no birth time, which alone tells the two folders apart";
+    FileDoor::removeMadeFolders(path("a"), made);
+    EXPECT_TRUE(QFileInfo(qpath("a")).isDir()) << "the new folder at the made one's name was taken back";
+}
+
+// The clock a file system stamps a new folder's birth with may move in ticks:
+// a folder made at the name of a made one removed, in the tick the made one
+// was born in, may be given its inode and its birth time both (ext4 does
+// where nothing looked at the made folder's change time, as nothing does
+// between a make below a held folder and a removal by another). It is still
+// not the one made, and stays.
+TEST_F(FileDoorTest, TheTakeBackOfFoldersMadeBelowLeavesANewFolderGivenTheInodeAndBirthTimeOfTheOneMade)
+{
+    FileDoor::Folder held;
+    std::string reason;
+    ASSERT_TRUE(held.open(path("."), reason)) << reason;
+    // Looks at the inode and birth time alone (a look at the change time
+    // would make the file system stamp what follows finer).
+    const auto look = [&](struct statx& status) {
+        return ::statx(AT_FDCWD, path("a").c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &status) == 0
+            && (status.stx_mask & STATX_BTIME);
+    };
+    FileDoor::MadeFolders made;
+    bool same = false;
+    for (int attempt = 0; attempt < 50 && !same; ++attempt) {
+        ASSERT_TRUE(FileDoor::makeFoldersBelow(held, path("."), "a", made, reason)) << reason;
+        struct statx first {};
+        struct statx again {};
+        if (!look(first))
+            GTEST_SKIP() << "this file system gives no birth time";
+        ASSERT_EQ(::rmdir(path("a").c_str()), 0);
+        ASSERT_EQ(::mkdir(path("a").c_str(), 0777), 0);
+        ASSERT_TRUE(look(again));
+        same = first.stx_ino == again.stx_ino && first.stx_btime.tv_sec == again.stx_btime.tv_sec
+            && first.stx_btime.tv_nsec == again.stx_btime.tv_nsec;
+        if (!same) {
+            ASSERT_EQ(::rmdir(path("a").c_str()), 0);
+        }
+    }
+    if (!same)
+        GTEST_SKIP() << "this file system never gave a new folder the inode and birth time of the one removed";
+    FileDoor::removeMadeFoldersBelow(held, "a", made);
+    EXPECT_TRUE(QFileInfo(qpath("a")).isDir()) << "the new folder at the made one's name was taken back";
+}

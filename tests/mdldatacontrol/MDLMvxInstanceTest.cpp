@@ -390,6 +390,64 @@ TEST_F(MvxInstanceTest, RenamedOutputsRenameTheirBridgings)
     EXPECT_EQ(uids(), last);
 }
 
+// One edit removes an output (a connectable input) and renames another to
+// the removed one's name, in either order: the removed one's bridging goes
+// with its links, the renamed one keeps its own bridging and links, undone
+// and redone with them.
+TEST_F(MvxInstanceTest, RemovedWhileAnotherTakesItsNameTakesOnlyItsOwnBridging)
+{
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        mvx.comp->paramInputs.pushBack(context, newInput("D", true, 1));
+    });
+    ASSERT_EQ(mvx.instance->inputBridgings.size(), 2u);
+    const std::string aLocal = mvx.instance->inputBridgings.itemAt(0)->localIdentifier.value();
+    const std::string dLocal = mvx.instance->inputBridgings.itemAt(1)->localIdentifier.value();
+    ASSERT_EQ(mvx.node->connections.size(), 1u);
+    ASSERT_EQ(mvx.reader->connections.size(), 1u);
+    const std::uint32_t outUid = mvx.instance->outputBridgings.itemAt(0)->uid.value();
+    for (const bool removedFirst : {true, false}) {
+        SCOPED_TRACE(removedFirst ? "removed, then the other renamed" : "the other renamed, then removed");
+        const qsizetype mark = world.mark();
+        const QString before = world.graphXml();
+        mvx.edit([&](Ptv::Data::ModificationContext& context) {
+            // "out" (read by the reader) takes the name of "mask", which goes;
+            // "A" (linked on the node) the name of "D", which goes.
+            Ptv::MVXData::Content::GraphOutput* out = mvx.comp->graphOutputs.itemAt(0);
+            Ptv::MVXData::Content::GraphOutput* mask = mvx.comp->graphOutputs.itemAt(1);
+            ParamInput* a = mvx.input("A");
+            ParamInput* d = mvx.input("D");
+            if (removedFirst) {
+                mvx.comp->graphOutputs.eraseObject(context, mask);
+                mvx.comp->paramInputs.eraseObject(context, d);
+            }
+            out->identifier.setValue(context, "mask");
+            a->identifier.setValue(context, "D");
+            if (!removedFirst) {
+                mvx.comp->graphOutputs.eraseObject(context, mask);
+                mvx.comp->paramInputs.eraseObject(context, d);
+            }
+        });
+        ASSERT_EQ(mvx.instance->outputBridgings.size(), 1u);
+        EXPECT_EQ(mvx.instance->outputBridgings.itemAt(0)->uid.value(), outUid);
+        EXPECT_EQ(mvx.instance->outputBridgings.itemAt(0)->identifier.value(), "mask");
+        ASSERT_EQ(mvx.reader->connections.size(), 1u);
+        EXPECT_EQ(mvx.reader->connections.itemAt(0)->connRefOutput.value(), outUid);
+        ASSERT_EQ(mvx.instance->inputBridgings.size(), 1u);
+        EXPECT_EQ(mvx.instance->inputBridgings.itemAt(0)->localIdentifier.value(), aLocal);
+        EXPECT_EQ(mvx.instance->inputBridgings.itemAt(0)->identifier.value(), "D");
+        ASSERT_EQ(mvx.node->connections.size(), 1u);
+        EXPECT_EQ(mvx.node->connections.itemAt(0)->identifier.value(), aLocal);
+        const QString after = world.graphXml();
+        world.undoSince(mark);
+        EXPECT_EQ(world.graphXml(), before);
+        world.redoUndone();
+        EXPECT_EQ(world.graphXml(), after);
+        world.undoSince(mark);
+        EXPECT_EQ(identifiers(mvx.instance->inputBridgings), (QStringList{"A", "D"}));
+        EXPECT_EQ(mvx.instance->inputBridgings.itemAt(1)->localIdentifier.value(), dLocal);
+    }
+}
+
 TEST_F(MDLGraphTest, CommonParametersAreAddedWhereMissing)
 {
     auto* instance = new MDLGraphNodeImplementationMVXInstance();

@@ -388,6 +388,39 @@ TEST_F(SyncModuleMVXInstanceTest, AnInputRenamedThenPutBackByAFailedNestedEditKe
     EXPECT_EQ(links(node), QStringList{"C<-2/0"});
 }
 
+// One edit removes an input and renames another to the removed one's name,
+// in either order: the removed one's operand goes with its link, the
+// renamed one keeps its operand, value and link under the new name.
+TEST_F(SyncModuleMVXInstanceTest, AnInputRemovedWhileAnotherTakesItsNameTakesOnlyItsOwnOperand)
+{
+    touchInputs();
+    const std::string seven = Value::DataT<int>::create(7).toTypedString(nullptr, true);
+    edit([&](Ptv::Data::ModificationContext& c) {
+        link(c, node, "B", 2, 1);
+        link(c, node, "C", 2, 0);
+        operand("C")->value.setValue(c, seven);
+    });
+    for (const bool removedFirst : {true, false}) {
+        SCOPED_TRACE(removedFirst ? "removed, then the other renamed" : "the other renamed, then removed");
+        edit([&](Ptv::Data::ModificationContext& c) {
+            Ptv::MVXData::Content::ParamInput* removed = compInput("B");
+            Ptv::MVXData::Content::ParamInput* renamed = compInput("C");
+            if (removedFirst)
+                comp->paramInputs.eraseObject(c, removed);
+            renamed->identifier.setValue(c, "B");
+            if (!removedFirst)
+                comp->paramInputs.eraseObject(c, removed);
+        });
+        EXPECT_EQ(operandNames(), withParameters({"B", "A"}));
+        ASSERT_NE(operand("B"), nullptr);
+        EXPECT_EQ(operand("B")->value.value(), seven);
+        EXPECT_EQ(links(node), QStringList{"B<-2/0"});
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(operandNames(), withParameters({"B", "C", "A"}));
+        EXPECT_EQ(links(node), (QStringList{"B<-2/1", "C<-2/0"}));
+    }
+}
+
 TEST_F(SyncModuleMVXInstanceTest, PathsNamingNoGraphChangeNothing)
 {
     touchInputs();

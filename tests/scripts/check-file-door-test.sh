@@ -125,6 +125,41 @@ expect specials 1 "mvxdatacontrol/StraySpecials.cpp:3: direct use of a file API 
   "mvxdatacontrol/StraySpecials.cpp:15: direct use of a file API (path removal)"
 grep -q "StraySpecials.cpp:\(9\|10\|11\|16\|17\):" "$work/specials.out" && fail "specials: a member or a declaration was found: $(cat "$work/specials.out")"
 
+# A QDir reached otherwise is found too: one `auto` is given, one made
+# with new, an array's, one a range-for takes, one a function of the
+# source hands back, QFileInfo's dir() and QDir's current(), home(), root()
+# and temp(); a QString or a member named alike is not.
+fresh folderforms
+cat > "$work/folderforms/mvxdatacontrol/StrayFolderForms.cpp" <<'CODE'
+QDir folderOf(const QString& path);
+void strayFolderForms(const QString& path, const QList<QDir>& list, QString& named)
+{
+    auto made = QDir(path); made.remove("a");
+    auto pointer = new QDir(path); pointer->rename("a", "b");
+    QDir several[2]; several[1].remove("a");
+    for (const QDir& each : list) each.rename("a", "b");
+    folderOf(path).remove("a");
+    QFileInfo(path).dir().remove("a");
+    QDir::current().remove("a");
+    QDir::temp().rename("a", "b");
+    QDir::home().remove("a");
+    auto cleaned = QDir::cleanPath(path); cleaned.remove("a");
+    named.remove("a");
+    node->dir()->name().remove("a");
+}
+CODE
+expect folderforms 1 "mvxdatacontrol/StrayFolderForms.cpp:4: direct use of a file API (path removal)" \
+  "mvxdatacontrol/StrayFolderForms.cpp:5: direct use of a file API (path removal)" \
+  "mvxdatacontrol/StrayFolderForms.cpp:6: direct use of a file API (path removal)" \
+  "mvxdatacontrol/StrayFolderForms.cpp:7: direct use of a file API (path removal)" \
+  "mvxdatacontrol/StrayFolderForms.cpp:8: direct use of a file API (path removal)" \
+  "mvxdatacontrol/StrayFolderForms.cpp:9: direct use of a file API (path removal)" \
+  "mvxdatacontrol/StrayFolderForms.cpp:10: direct use of a file API (path removal)" \
+  "mvxdatacontrol/StrayFolderForms.cpp:11: direct use of a file API (path removal)" \
+  "mvxdatacontrol/StrayFolderForms.cpp:12: direct use of a file API (path removal)"
+grep -q "StrayFolderForms.cpp:\(1\|2\|13\|14\|15\):" "$work/folderforms.out" \
+  && fail "folderforms: a QString or a member was found: $(cat "$work/folderforms.out")"
+
 # A file's rules changed by path (its permissions, owner, times, extended
 # attributes), a link copied and a temporary folder made by Qt (which
 # removes its tree at its end by its path) are found; the same names as

@@ -150,19 +150,19 @@ struct Draws
     /// writing nothing of its own).
     bool undone = false;
     /// How many items the step's edit changed (two outputs swapping their
-    /// names: four, see `renameOrSwapNames`), each refreshed on its own;
-    /// set by the edit, reset by
-    /// `drawStep`.
+    /// names: two, see `renameOrSwapNames`), each refreshed on its own;
+    /// set by the edit, reset by `drawStep`.
     std::size_t itemsEdited = 1;
 };
 
 /// Renames the item (through its `identifier`): to a new name of the
 /// prefix, or one time in three, when `another` (called then) draws another
 /// item, the two swapping their names in the one edit, which then counts
-/// four items edited: each of the two renames touches both items (the one
-/// renamed, and the one whose name it takes, or frees, which whoever
-/// follows items by their names has to tell apart once more), in each part
-/// of the frame (the edit, its undo, its redo, a rollback).
+/// two items edited: the two renamed, each followed once in each part of
+/// the frame (the edit, its undo, its redo, a rollback). That both hold
+/// one name between the two renames is no work of its own: whoever
+/// follows items by their names takes every new name once every former
+/// one is free, and a road that builds all again for a swap goes over.
 template <typename World, typename Item, typename Another>
 void renameOrSwapNames(World& world, ModificationContext& context, Item* item, Another another, const char* prefix)
 {
@@ -171,7 +171,7 @@ void renameOrSwapNames(World& world, ModificationContext& context, Item* item, A
         const std::string mine = item->identifier.value();
         item->identifier.setValue(context, other->identifier.value());
         other->identifier.setValue(context, mine);
-        world.itemsEdited = 4;
+        world.itemsEdited = 2;
     } else if (item) {
         item->identifier.setValue(context, world.name(prefix));
     }

@@ -2667,6 +2667,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"lookFailure/1", "words of a failed look's error"},
         {"cannotLookAt/2", "words of a failed look's error"},
         {"kindOf/2", "a look"},
+        {"folderIdentityAt/4", "a look"},
         {"resolveSaveTarget/3", "a look"},
         {"isSaveTarget/1", "a look"},
         {"readFile/4", "a read"},

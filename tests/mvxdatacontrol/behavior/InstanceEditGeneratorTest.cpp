@@ -58,7 +58,9 @@ TestSupport::SeedRun callerSeed(unsigned seed, std::size_t steps)
 // node followed by a whole build; seed 2501 (at step 117) an input moved,
 // which a refresh counted as two changes; seed 4017076 (at step 152) the
 // first of two graphs of the instanced one's name erased, redone, whose
-// whole builds (of the other graph, then of it again) are by design.
+// whole builds (of the other graph, then of it again) are by design; seed
+// 1244808 (at steps 109 and 145) two outputs swapping their names, which
+// every node followed by a whole build in each part of the frame.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
     InstanceEditDraws::takeBackKindsMet().clear();
@@ -68,7 +70,7 @@ TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBu
                                   {11, 80},    {12, 80},       {31, 80},      {95, 80},       {207, 80},  {358, 80},
                                   {17481, 80}, {27186, 83},    {2000780, 75}, {2000767, 22},  {3098660, 138},
                                   {1094, 2},   {3574, 1},      {159, 1},      {560, 24},      {2501, 118},
-                                  {4017076, 153}});
+                                  {4017076, 153}, {1244808, 146}});
     // Taking several steps back, of every kind.
     EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
     // Every frame, the two run first in a step now and then too.

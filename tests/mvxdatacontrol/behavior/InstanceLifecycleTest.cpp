@@ -34,6 +34,7 @@
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/InstanceRefreshWork.h"
 #include "mvxdatacontrol/graph/InstanceDescription.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/io/DataDynamicFactory.h"
@@ -929,6 +930,27 @@ struct FrameFixture : LifecycleFixture
         expectSynchronised("both undone");
         expectAsBuiltWhole("both undone");
     }
+    /// Runs the edit in every frame: where it holds, `held` checks what it
+    /// made, the synchronisation and the controller are as fresh builds
+    /// give, and it is undone; then everything is as before and follows
+    /// later edits.
+    void inEveryFrame(const std::string& shape, const std::function<void(ModificationContext&)>& edit,
+                      const std::function<void()>& held)
+    {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            const std::string step = shape + ", " + BehaviorTest::frameName(frame);
+            SCOPED_TRACE(step);
+            if (BehaviorTest::runInFrame(services, frame, edit, &ga->attributes.description)) {
+                held();
+                expectSynchronised(step);
+                expectAsBuiltWhole(step);
+                expectAsBuiltAfresh(step);
+                ASSERT_TRUE(services.undoLast());
+            }
+            services.executed.clear();
+            expectInStepAndFollowing(step);
+        }
+    }
 
     std::string before;
 };
@@ -1094,40 +1116,110 @@ TEST_F(FrameFixture, OutputsSwappingNamesInOneEditKeepTheirBridgings)
     const std::uint32_t uids[] = {bridgingUid("o1"), bridgingUid("o2"), bridgingUid("o3")};
     for (const bool cycle : {false, true}) {
         for (const bool moved : {false, true}) {
-            for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
-                const std::string step = std::string(cycle ? "three through a cycle" : "two swapping")
-                    + (moved ? " after a move, " : ", ") + BehaviorTest::frameName(frame);
-                SCOPED_TRACE(step);
-                const bool holds = BehaviorTest::runInFrame(
-                    services, frame,
-                    [&](ModificationContext& context) {
-                        GraphOutput* first = graphOutput("o1");
-                        GraphOutput* second = graphOutput("o2");
-                        GraphOutput* third = graphOutput("o3");
-                        if (moved)
-                            gb->graphOutputs.move(context, 0, 2);
-                        first->identifier.setValue(context, "o2");
-                        second->identifier.setValue(context, cycle ? "o3" : "o1");
-                        if (cycle)
-                            third->identifier.setValue(context, "o1");
-                    },
-                    &ga->attributes.description);
-                if (holds) {
+            const std::string shape =
+                std::string(cycle ? "three through a cycle" : "two swapping") + (moved ? " after a move" : "");
+            inEveryFrame(
+                shape,
+                [&](ModificationContext& context) {
+                    GraphOutput* first = graphOutput("o1");
+                    GraphOutput* second = graphOutput("o2");
+                    GraphOutput* third = graphOutput("o3");
+                    if (moved)
+                        gb->graphOutputs.move(context, 0, 2);
+                    first->identifier.setValue(context, "o2");
+                    second->identifier.setValue(context, cycle ? "o3" : "o1");
+                    if (cycle)
+                        third->identifier.setValue(context, "o1");
+                },
+                [&] {
                     EXPECT_EQ(instance()->outputBridgings.size(), 3u);
                     EXPECT_EQ(bridgingUid("o2"), uids[0]);
                     EXPECT_EQ(bridgingUid(cycle ? "o3" : "o1"), uids[1]);
                     EXPECT_EQ(bridgingUid(cycle ? "o1" : "o3"), uids[2]);
                     // The links stay on the outputs they read, now named anew.
                     EXPECT_EQ(reader->connections.size(), 2u);
-                    expectSynchronised(step);
-                    expectAsBuiltWhole(step);
-                    expectAsBuiltAfresh(step);
-                    ASSERT_TRUE(services.undoLast());
-                }
-                services.executed.clear();
-                expectInStepAndFollowing(step);
-            }
+                });
         }
+    }
+}
+
+// One edit removes an output and renames another to the removed one's name,
+// in either order, either output the removed one, in every frame: the
+// renamed output keeps its own bridging (renamed) and its link, the removed
+// one's bridging goes with its link, and nothing else; the synchronisation
+// and the controller are as fresh builds give, and follow later edits.
+TEST_F(FrameFixture, OutputRemovedWhileAnotherTakesItsNameKeepsTheOthersBridging)
+{
+    ASSERT_NE(controller(), nullptr);
+    before = dataText();
+    const std::uint32_t third = bridgingUid("o3");
+    for (const bool firstRemoved : {true, false}) {
+        const std::string gone = firstRemoved ? "o1" : "o2";
+        const std::string kept = firstRemoved ? "o2" : "o1";
+        const std::uint32_t keptUid = bridgingUid(kept);
+        for (const bool removedFirst : {true, false}) {
+            inEveryFrame(
+                gone + (removedFirst ? " removed, then " + kept + " renamed to it"
+                                     : " removed after " + kept + " was renamed to it"),
+                [&](ModificationContext& context) {
+                    GraphOutput* removed = graphOutput(gone);
+                    GraphOutput* renamed = graphOutput(kept);
+                    if (removedFirst)
+                        gb->graphOutputs.eraseObject(context, removed);
+                    renamed->identifier.setValue(context, gone);
+                    if (!removedFirst)
+                        gb->graphOutputs.eraseObject(context, removed);
+                },
+                [&] {
+                    EXPECT_EQ(instance()->outputBridgings.size(), 2u);
+                    EXPECT_EQ(bridgingUid(gone), keptUid);
+                    EXPECT_EQ(bridgingUid(kept), 0u);
+                    EXPECT_EQ(bridgingUid("o3"), third);
+                    // The link at the removed output went; the renamed one's stays.
+                    EXPECT_EQ(reader->connections.size(), 1u);
+                    if (!reader->connections.empty()) {
+                        EXPECT_EQ(reader->connections.itemAt(0)->connRefOutput.value(), keptUid);
+                    }
+                });
+        }
+    }
+}
+
+// Outputs swapping or passing round their names in one edit are followed
+// where they stand, in the edit, its undo and its redo: each refresh
+// describes again only the outputs renamed (a whole build would describe
+// every output and input of the graph).
+TEST_F(FrameFixture, OutputsSwappingNamesAreFollowedInPlace)
+{
+    ASSERT_NE(controller(), nullptr);
+    const auto work = [] { return Ptv::MVXDataControl::Detail::instanceRefreshWork(); };
+    for (const bool cycle : {false, true}) {
+        SCOPED_TRACE(cycle ? "three through a cycle" : "two swapping");
+        // One for the refresh, one for each output described again.
+        const std::uint64_t inPlace = 1 + (cycle ? 3 : 2);
+        std::uint64_t before = work();
+        services.edit([&](ModificationContext& context) {
+            GraphOutput* first = graphOutput("o1");
+            GraphOutput* second = graphOutput("o2");
+            GraphOutput* third = graphOutput("o3");
+            first->identifier.setValue(context, "o2");
+            second->identifier.setValue(context, cycle ? "o3" : "o1");
+            if (cycle)
+                third->identifier.setValue(context, "o1");
+        });
+        EXPECT_EQ(work() - before, inPlace) << "the edit";
+        expectAsBuiltWhole("the edit");
+        before = work();
+        ASSERT_TRUE(services.undoLast());
+        EXPECT_EQ(work() - before, inPlace) << "its undo";
+        expectAsBuiltWhole("its undo");
+        before = work();
+        ASSERT_TRUE(services.redoLast());
+        EXPECT_EQ(work() - before, inPlace) << "its redo";
+        expectAsBuiltWhole("its redo");
+        ASSERT_TRUE(services.undoLast());
+        services.executed.clear();
+        expectAsBuiltAfresh("undone again");
     }
 }
 

@@ -3565,3 +3565,158 @@ TEST(UsdArcDependenciesTest, AnArcNamingALayerNotYetMadeResolvesInPlaceWhenTheLa
         EXPECT_LE(many - std::min(many, few), 8u) << few << " units with 8 children, " << many << " with 128";
     }
 }
+
+TEST(UsdArcDependenciesTest, ADefaultPrimChangedResolvesTheArcsNamingItWhereTheyAre)
+{
+    // A prim holds an arc to a library prim whose many children each
+    // reference a leaf, and an arc to the default prim of another layer
+    // (on its own record or on a referenced layer's). When that default
+    // prim is set to another prim, cleared, or set where none was, only
+    // the arcs naming it resolve again: the library arc keeps the ranges
+    // it reaches, so the edit costs the same whatever the library holds.
+    // The stage composes as a fresh stage after the edit and after the
+    // default prim is set back.
+    QuietWarnings quiet;
+    enum class Edit
+    {
+        SetToAnother,
+        Cleared,
+        SetWhereNoneWas
+    };
+    const struct
+    {
+        const char* name;
+        Edit edit;
+        bool payload;
+        // On the library's record, the arc's site is the library range's
+        // own, whose sites (one per child) the cycle test walks again when
+        // an arc there comes or goes, as for any arc edit there: the edit
+        // is compared with a fresh stage, its cost not bounded.
+        bool referencedLayer;
+    } cases[] = {{"a reference's default prim set to another", Edit::SetToAnother, false, false},
+                 {"a payload's default prim set to another", Edit::SetToAnother, true, false},
+                 {"a referenced layer's arc's default prim set to another", Edit::SetToAnother, false, true},
+                 {"a reference's default prim cleared", Edit::Cleared, false, false},
+                 {"a reference's default prim set where none was", Edit::SetWhereNoneWas, false, false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto editCost = [&](size_t children) -> uint64_t {
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory("default-root");
+            const UsdStageRefPtr library = UsdStage::CreateInMemory("default-library");
+            const UsdStageRefPtr leaf = UsdStage::CreateInMemory("default-leaf");
+            const UsdStageRefPtr named = UsdStage::CreateInMemory("default-named");
+            leaf->DefinePrim(SdfPath("/T/X"));
+            library->DefinePrim(SdfPath("/Hub"));
+            for (size_t i = 0; i < children; ++i) {
+                library->DefinePrim(SdfPath("/Hub/C" + std::to_string(i)))
+                    .GetReferences()
+                    .AddReference(identifier(leaf), SdfPath("/T"));
+            }
+            named->DefinePrim(SdfPath("/A/FromA"));
+            named->DefinePrim(SdfPath("/B/FromB"));
+            if (test.edit != Edit::SetWhereNoneWas)
+                named->SetDefaultPrim(named->GetPrimAtPath(SdfPath("/A")));
+            const UsdPrim prim = stage->DefinePrim(SdfPath("/P"));
+            prim.GetReferences().AddReference(identifier(library), SdfPath("/Hub"));
+            const UsdPrim holder = test.referencedLayer ? library->GetPrimAtPath(SdfPath("/Hub")) : prim;
+            if (test.payload)
+                holder.GetPayloads().AddPayload(identifier(named));
+            else
+                holder.GetReferences().AddReference(identifier(named));
+            // The stage composes /P alone (what lies below it is composed
+            // when read, after the edit); a fresh stage shows the shape.
+            EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P")));
+            EXPECT_EQ(UsdStage::Open(stage->GetRootLayer())->GetPrimAtPath(SdfPath("/P")).GetAllChildrenNames().size(),
+                      children + (test.edit == Edit::SetWhereNoneWas ? 0 : 1));
+            const uint64_t before = Detail::compositionWork();
+            switch (test.edit) {
+            case Edit::SetToAnother:
+            case Edit::SetWhereNoneWas:
+                named->SetDefaultPrim(named->GetPrimAtPath(SdfPath("/B")));
+                break;
+            case Edit::Cleared:
+                named->ClearDefaultPrim();
+                break;
+            }
+            const bool held = bool(stage->GetPrimAtPath(SdfPath("/P")));
+            const uint64_t cost = Detail::compositionWork() - before;
+            EXPECT_TRUE(held);
+            composesAsAFreshStage(stage, "after");
+            EXPECT_EQ(bool(stage->GetPrimAtPath(SdfPath("/P/FromB"))), test.edit != Edit::Cleared);
+            EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/P/FromA")));
+            EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/C0/X")));
+            named->SetDefaultPrim(named->GetPrimAtPath(SdfPath("/A")));
+            composesAsAFreshStage(stage, "set back");
+            EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/FromA")));
+            return cost;
+        };
+        const uint64_t few = editCost(8);
+        const uint64_t many = editCost(80);
+        if (!test.referencedLayer)
+            EXPECT_LE(many - std::min(many, few), 8u) << few << " units with 8 children, " << many << " with 80";
+    }
+}
+
+TEST(UsdArcDependenciesTest, AnArcEditedInALayerReachedAtManyPlacesReadsItsRecordsListsOnce)
+{
+    // P prims each reference a library whose default prim holds A arcs of
+    // one kind to leaves: an arc put in or taken out of the library's list
+    // steps the P ranges' sites, which read the stack's lists at the site
+    // once between them, so that the edit costs in proportion to A + P, not
+    // A x P. Each edit is compared with a fresh stage.
+    constexpr size_t prims = 30;
+    struct Case
+    {
+        const char* name;
+        bool payloads;
+        bool remove;
+    };
+    for (const Case& c : {Case{"reference put in", false, false}, Case{"reference taken out", false, true},
+                          Case{"payload put in", true, false}, Case{"payload taken out", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const auto editCost = [&c](size_t arcs) {
+            std::vector<UsdStageRefPtr> leaves;
+            for (size_t i = 0; i <= arcs; ++i) {
+                leaves.push_back(UsdStage::CreateInMemory("many-places-leaf"));
+                leaves.back()->SetDefaultPrim(leaves.back()->DefinePrim(SdfPath("/M")));
+                leaves.back()->DefinePrim(SdfPath("/M/Leaf" + std::to_string(i)));
+            }
+            const UsdStageRefPtr library = UsdStage::CreateInMemory("many-places-library");
+            const UsdPrim model = library->DefinePrim(SdfPath("/M"));
+            library->SetDefaultPrim(model);
+            for (size_t i = 0; i < arcs; ++i) {
+                if (c.payloads)
+                    model.GetPayloads().AddPayload(identifier(leaves[i]));
+                else
+                    model.GetReferences().AddReference(identifier(leaves[i]));
+            }
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory("many-places-stage");
+            for (size_t i = 0; i < prims; ++i) {
+                stage->DefinePrim(SdfPath("/P" + std::to_string(i)))
+                    .GetReferences()
+                    .AddReference(identifier(library));
+            }
+            for (size_t i = 0; i < prims; ++i)
+                EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P" + std::to_string(i)))) << i;
+            const std::string edited = identifier(c.remove ? leaves[arcs / 2] : leaves[arcs]);
+            const uint64_t before = Detail::compositionWork();
+            if (c.payloads && c.remove)
+                model.GetPayloads().RemovePayload(SdfPayload(edited));
+            else if (c.payloads)
+                model.GetPayloads().AddPayload(edited);
+            else if (c.remove)
+                model.GetReferences().RemoveReference(SdfReference(edited));
+            else
+                model.GetReferences().AddReference(edited);
+            for (size_t i = 0; i < prims; ++i)
+                EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P" + std::to_string(i)))) << i;
+            const uint64_t cost = Detail::compositionWork() - before;
+            composesAsAFreshStage(stage, "after the edit");
+            return cost;
+        };
+        const uint64_t few = editCost(8);
+        const uint64_t many = editCost(80);
+        EXPECT_LT(many - std::min(many, few), 8 * (80 - 8) + 4 * prims)
+            << few << " units with 8 arcs, " << many << " with 80";
+    }
+}

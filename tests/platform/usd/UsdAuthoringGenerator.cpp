@@ -1663,6 +1663,9 @@ recordsChanged(const World& world, const std::map<std::string, std::map<SdfPath,
 /// changed.
 constexpr uint64_t baseWork = 96;
 constexpr uint64_t workPerChange = 4;
+/// The work a step may take for each unit of work by which opening a fresh
+/// stage grew or shrank.
+constexpr uint64_t bookkeepingShare = 1;
 
 } // namespace
 
@@ -1709,9 +1712,17 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
     std::map<std::string, std::vector<std::string>> fresh;
     // And the nodes of each prim of that fresh stage.
     std::map<std::string, NodeLists> freshNodes;
+    // And the work of opening it: its arc bookkeeping, built whole.
+    std::map<std::string, uint64_t> freshOpening;
+    const auto openFresh = [&freshStage](size_t s, uint64_t* work) {
+        const uint64_t before = Detail::compositionWork();
+        UsdStageRefPtr composed = freshStage(s);
+        *work = Detail::compositionWork() - before;
+        return composed;
+    };
     for (size_t s = 0; s < world.stages.size(); ++s) {
         describeStage(world.stages[s]);
-        const UsdStageRefPtr composed = freshStage(s);
+        const UsdStageRefPtr composed = openFresh(s, &freshOpening[world.stages[s]->GetRootLayer()->GetIdentifier()]);
         fresh[world.stages[s]->GetRootLayer()->GetIdentifier()] = describeStage(composed);
         freshNodes[world.stages[s]->GetRootLayer()->GetIdentifier()] = nodeListsOf(composed);
     }
@@ -1861,7 +1872,8 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
                 }
                 continue;
             }
-            const UsdStageRefPtr composed = freshStage(s);
+            uint64_t opening = 0;
+            const UsdStageRefPtr composed = openFresh(s, &opening);
             std::vector<std::string> now = describeStage(composed);
             if (live[s] != now) {
                 std::ostringstream failure;
@@ -1946,7 +1958,16 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
                 changed += subtreeNodes(primsOf(was))["/"] + subtreeNodes(primsOf(now))["/"];
             if (step.cost == Cost::ArcLists)
                 changed += step.listSize * 4;
-            allowed += workPerChange * changed;
+            // The arc bookkeeping follows every arc the stage's layers reach,
+            // also those below prims that compose no node of them (an
+            // inactive prim's, a record no prim is defined by): the ranges,
+            // sites and arcs that came or went are work a fresh stage's
+            // opening tells apart from the one before, which no change of
+            // the prims' nodes shows.
+            const uint64_t opened = freshOpening[key];
+            const uint64_t bookkeeping = opening > opened ? opening - opened : opened - opening;
+            freshOpening[key] = opening;
+            allowed += workPerChange * changed + bookkeepingShare * bookkeeping;
             // What the step may compose whole in the stage.
             WholeBound bound;
             {

@@ -85,6 +85,12 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // three stages named, and gives it records where those stages' prims read
 // it (step 294): the records of a layer made by the step are records that
 // came, whose prims compose again with what lies below them.
+// Seeds 2900220 (step 124) and 2900002 (steps 285, 314 and 335) add
+// references that the stepped road gives up (the arcs make the holder
+// inactive or give it a type; the holder has no prim): their targets' arcs
+// are followed below prims that compose none of their nodes, and the
+// bookkeeping's work is measured against what a fresh stage's opening
+// grew by (the work of both went over its bound before).
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
     struct Seed
@@ -100,7 +106,7 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
                           {2200223u, 377, false}, {2501433u, 226, false},
                           {2700673u, 358, false}, {2701782u, 335, false},
                           {2200479u, 312, false}, {2200547u, 363, false}, {2201543u, 324, false},
-                          {2800485u, 295, true}};
+                          {2800485u, 295, true}, {2900220u, 125, true}, {2900002u, 336, true}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);
