@@ -1016,7 +1016,8 @@ TEST_F(MvxInstanceTest, AnotherGraphOfTheInstancedOnesNameBecomingTheNamedOneIsF
 // shape's edit, undone and redone, the synchronisation follows the graph
 // only while it is the named item (a value input removed takes its
 // parameter only then), and so does the controller (an output renamed
-// renames its connector only then), as a fresh build shows it.
+// renames its connector only then), as a fresh build shows it. The
+// synchronisation is made while the hider stands.
 TEST_F(MvxInstanceTest, AFolderOrAResourceOfTheGraphsNameBeforeItHidesIt)
 {
     const auto inputFollowed = [&] {
@@ -1050,6 +1051,9 @@ TEST_F(MvxInstanceTest, AFolderOrAResourceOfTheGraphsNameBeforeItHidesIt)
         const qsizetype start = world.mark();
         Ptv::Data::BaseObject* hider = nullptr;
         mvx.edit([&](Ptv::Data::ModificationContext& context) { hider = shape.prepare(context, *world.package, *mvx.comp); });
+        // The synchronisation made afresh while the hider stands.
+        behaviour = SyncMDLMvxInstance::create();
+        behaviour->setup(mvx.instance, nullptr);
         expectFollowing(shape.namedBefore(), "at the start");
         mvx.edit([&](Ptv::Data::ModificationContext& context) { shape.run(context, *world.package, *mvx.comp, hider); });
         const auto command = world.services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
