@@ -126,6 +126,7 @@ MDLGraphController* MDLGraphNodeControllerMDLGraphInstance::findInstancedGraphCo
                  : Ptv::MVXDataControl::UrlTools::ObjectBox();
         auto* graph = dynamic_cast<MDLGraph*>(found.get());
         m_instanced = Ptv::Data::DataPointerBox<MDLGraph>(graph);
+        m_instancedNamed.reset(found.get());
         m_instancedFound = graph != nullptr;
         m_instancedPath = instance->path.value();
         m_instancedModification = modification;
@@ -243,6 +244,8 @@ void MDLGraphNodeControllerMDLGraphInstance::followInstancedGraph()
     }
     if (instanced)
         m_namedWatch.watch(instanced->getGraph());
+    else if (Ptv::Data::BaseObject* named = m_instancedNamed.get(); named && named->isAttachedToRoot())
+        m_namedWatch.watch(named);
     updateShownInputs();
 }
 

@@ -137,6 +137,9 @@ private:
     /// The instanced graph as last resolved, with the path and the last
     /// modification it was resolved for.
     mutable Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLGraph> m_instanced;
+    /// The item the path named at that lookup, of any kind (a folder or a
+    /// resource first of the name hides the graphs of it).
+    mutable Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_instancedNamed;
     mutable std::string m_instancedPath;
     mutable std::uint64_t m_instancedModification = 0;
     mutable bool m_instancedKnown = false;
@@ -151,10 +154,11 @@ private:
     std::vector<boost::signals2::scoped_connection> m_followedNodes;
     /// The path: another graph, or none, may be named.
     Ptv::Data::ListenerBridge<8, Ptv::Data::MessageKind::ValueChanged> m_pathListener;
-    /// The path names the first graph of its name: one of that name
-    /// arriving before it, it leaving or being renamed makes another (or
-    /// none) the named one. It stays on the list heard while the path names
-    /// none.
+    /// The path names the first item of its name, whatever its kind: one
+    /// of that name arriving before it, it leaving or being renamed makes
+    /// another (or none) the named one. It hears the list of a folder or a
+    /// resource named, and stays on the list heard while the path names
+    /// nothing.
     Ptv::MVXDataControl::Behavior::NamedObjectWatch m_namedWatch{[this] { followInstancedGraph(); }, 8};
 };
 

@@ -203,15 +203,18 @@ Ptv::MVXDataControl::CompGraphController* MDLGraphNodeControllerMVXGraphInstance
                  : nullptr;
 }
 
-Ptv::MVXData::Content::Graph* MDLGraphNodeControllerMVXGraphInstance::resolvedGraph() const
+Ptv::Data::BaseObject* MDLGraphNodeControllerMVXGraphInstance::resolvedObject() const
 {
     const MDLGraphNodeImplementationMVXInstance* instance = implementation();
     auto* root = instance ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(instance) : nullptr;
     if (!root)
         return nullptr;
-    const Ptv::MVXDataControl::UrlTools::ObjectBox found =
-        Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(instance->path.value()));
-    return dynamic_cast<Ptv::MVXData::Content::Graph*>(found.get());
+    return Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(instance->path.value())).get();
+}
+
+Ptv::MVXData::Content::Graph* MDLGraphNodeControllerMVXGraphInstance::resolvedGraph() const
+{
+    return dynamic_cast<Ptv::MVXData::Content::Graph*>(resolvedObject());
 }
 
 Ptv::MVXData::Content::Graph* MDLGraphNodeControllerMVXGraphInstance::namedGraph() const
@@ -260,9 +263,16 @@ void MDLGraphNodeControllerMVXGraphInstance::onPathChanged()
 
 void MDLGraphNodeControllerMVXGraphInstance::followNamedGraph()
 {
+    // The path names the first item of its name, whatever its kind: its
+    // list is heard, that of a folder or a resource hiding the graphs of
+    // the name too.
+    Ptv::Data::BaseObject* named = resolvedObject();
+    const MDLGraphNodeImplementationMVXInstance* held = implementation();
+    m_namedWatch.follow(named && named->isAttachedToRoot() ? named : nullptr,
+                        held ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(held) : nullptr,
+                        held ? QString::fromStdString(held->path.value()) : QString());
     Ptv::MVXData::Content::Graph* graph = namedGraph();
     m_followedGraph = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph>(graph);
-    m_namedWatch.watch(graph);
     const MDLGraphNodeImplementationMVXInstance* instance = implementation();
     Ptv::MVXDataControl::Behavior::ReferenceArrivals::compGraphs().subscribe(
         this, instance ? Ptv::MVXDataControl::Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(instance->path.value()))
@@ -301,10 +311,15 @@ void MDLGraphNodeControllerMVXGraphInstance::referenceArrived(Ptv::Data::BaseObj
 void MDLGraphNodeControllerMVXGraphInstance::onNamedGraphChanged()
 {
     // A graph gone with none of its name left is kept until an undo brings
-    // it back.
-    Ptv::MVXData::Content::Graph* named = namedGraph();
-    if (!named || named == m_followedGraph.get())
+    // it back; another item named now is followed (a folder or a resource
+    // hides the graphs of the name).
+    Ptv::Data::BaseObject* object = resolvedObject();
+    if (!object || !object->isAttachedToRoot() || !m_namedWatch.namesAnother(object))
         return;
+    if (namedGraph() == m_followedGraph.get()) {
+        m_namedWatch.follow(object);
+        return;
+    }
     const Ptv::Core::LifeGuard alive(this);
     followNamedGraph();
     if (alive)

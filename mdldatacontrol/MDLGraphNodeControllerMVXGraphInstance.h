@@ -128,6 +128,9 @@ private:
     /// The path changed: the outputs of the graph it names now (or none)
     /// label the output connectors.
     void onPathChanged();
+    /// The item the path names now, of any kind (also a detached one), or
+    /// null.
+    Ptv::Data::BaseObject* resolvedObject() const;
     /// The compositing graph the path names now (also a detached one), or
     /// null.
     Ptv::MVXData::Content::Graph* resolvedGraph() const;
@@ -171,8 +174,10 @@ private:
         m_outputRelays;
     /// The graph whose outputs are relayed.
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_followedGraph;
-    /// The path names the first graph of its name: another of that name
-    /// coming before it, moving, or it leaving makes another the named one.
+    /// The path names the first item of its name, whatever its kind (a
+    /// folder or a resource there hides the graphs of the name): another of
+    /// that name coming before it, moving, or it leaving makes another the
+    /// named one.
     Ptv::MVXDataControl::Behavior::NamedObjectWatch m_namedWatch{[this] { onNamedGraphChanged(); }};
 };
 

@@ -109,9 +109,9 @@ public:
     void bind(ModificationContext* context);
     /// Follows no graph (the records and their listeners go).
     void release();
-    /// The live graph the path names now, or null.
-    Graph* namedGraph() const;
-    /// Binds to the graph the path names now when that is another live one.
+    /// The live item the path names now (of any kind), or null.
+    Ptv::Data::BaseObject* namedObject() const;
+    /// Binds to what the path names now when that is another live item.
     void onNamedChanged();
     /// A graph of the path's name entered the live tree (its package loaded
     /// later, or brought back by an undo without the listeners that went
@@ -182,13 +182,17 @@ void SyncMDLMvxInstance::Impl::bind(ModificationContext* context)
     Ptv::MVXDataControl::Behavior::ReferenceArrivals::compGraphs().subscribe(
         this, data ? Ptv::MVXDataControl::Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(data->path.value()))
                    : QString());
-    Graph* current = namedGraph();
+    // The path names the first item of its name, whatever its kind: one of
+    // that name coming before it, moving, or it leaving the list makes
+    // another the named one; a folder or a resource there hides the graphs
+    // of the name.
+    Ptv::Data::BaseObject* named = namedObject();
+    namedWatch.follow(named, data ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(data) : nullptr,
+                      data ? QString::fromStdString(data->path.value()) : QString());
+    auto* current = dynamic_cast<Graph*>(named);
     if (!current)
         return;
     graph = DataPointerBox<Graph>(current);
-    // The path names the first graph of its name: one of that name coming
-    // before it, moving, or it leaving the list makes another the named one.
-    namedWatch.watch(current);
     inputsListener = std::make_unique<Ptv::Data::ListenerBridge<1, 153>>();
     inputsListener->connect([this](const DataMessage& message) { onInputsChanged(message); });
     current->paramInputs.addListener(*inputsListener);
@@ -205,14 +209,14 @@ void SyncMDLMvxInstance::Impl::bind(ModificationContext* context)
         addCommonParameters(data, context);
 }
 
-Graph* SyncMDLMvxInstance::Impl::namedGraph() const
+Ptv::Data::BaseObject* SyncMDLMvxInstance::Impl::namedObject() const
 {
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
     auto* root = data ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(data) : nullptr;
     if (!root)
         return nullptr;
-    auto* found = dynamic_cast<Graph*>(
-        Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(data->path.value())).get());
+    Ptv::Data::BaseObject* found =
+        Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(data->path.value())).get();
     return found && found->isAttachedToRoot() ? found : nullptr;
 }
 
@@ -222,19 +226,24 @@ void SyncMDLMvxInstance::Impl::onNamedChanged()
     // from the name is let go (the watch stays on its list, which another
     // coming to the name is told by; not when the instance is what left).
     // As a change of path, taking up another writes nothing.
-    Graph* named = namedGraph();
+    // Another item named now (a graph, or a folder or a resource hiding
+    // the graphs of the name) is followed.
+    Ptv::Data::BaseObject* named = namedObject();
     const Graph* followed = graph.get();
     const MDLGraphNodeImplementationMVXInstance* data = implementation.get();
-    if (named && named != followed)
+    if (namedWatch.namesAnother(named)) {
         bind(nullptr);
-    else if (!named && followed && followed->isAttachedToRoot() && data && data->isAttachedToRoot())
+    } else if (!named && followed && followed->isAttachedToRoot() && data && data->isAttachedToRoot()) {
         release();
+        namedWatch.follow(nullptr);
+    }
 }
 
 void SyncMDLMvxInstance::Impl::referenceArrived(Ptv::Data::BaseObject* object)
 {
     const MDLGraphNodeImplementationMVXInstance* data = implementation.get();
-    if (data && data->isAttachedToRoot() && dynamic_cast<Graph*>(object) && namedGraph())
+    if (data && data->isAttachedToRoot() && dynamic_cast<Graph*>(object)
+        && dynamic_cast<Graph*>(namedObject()))
         bind(nullptr);
 }
 

@@ -24,6 +24,8 @@ namespace Zel::MDLDataControl::Behavior {
 /// bridging are removed. Every edit is made inside the modification that
 /// caused it (undo and redo bring them back themselves). A host creates
 /// one per instance it wants kept current; the console tool creates none.
+/// A folder or a resource first of the path's name hides every graph of
+/// that name: the instance then follows none.
 class SyncMDLMvxInstance
 {
 public:

@@ -186,8 +186,9 @@ public:
     void followNames(ModificationContext& context);
     std::deque<NameListener> nameListeners;
     boost::signals2::scoped_connection graphAddedConnection;
-    /// The path names the first graph of its name: another of that name
-    /// coming before it, moving, or it leaving makes another the named one.
+    /// The path names the first item of its name, whatever its kind:
+    /// another of that name coming before it, moving, or it leaving makes
+    /// another the named one.
     Ptv::MVXDataControl::Behavior::NamedObjectWatch namedWatch{[this] { onNamedChanged(); }};
 };
 
@@ -196,7 +197,14 @@ void SyncModuleMVXInstance::Impl::onPathChanged(const DataMessage&)
     // The inputs of an earlier graph no longer rename anything.
     nameListeners.clear();
     const MDLGraphNodeImplementationMDLInstance* data = implementation.get();
-    graph = data ? resolveGraph(*data) : GraphBox();
+    // The path names the first item of its name, whatever its kind: the
+    // list of a folder or a resource named is heard too, for a graph of
+    // the name to become the named one.
+    Ptv::Data::BaseObject* named = data ? resolveObject(*data) : nullptr;
+    namedWatch.follow(named && named->isAttachedToRoot() ? named : nullptr,
+                      data ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(data) : nullptr,
+                      data ? QString::fromStdString(data->mdlPath.value()) : QString());
+    graph = GraphBox(dynamic_cast<Graph*>(named));
     Graph* current = graph.get();
     if (!current)
         return;
@@ -217,18 +225,32 @@ void SyncModuleMVXInstance::Impl::onNamedChanged()
     // A graph gone with none of its name left is kept until an undo brings
     // it back; one renamed away from the name is let go (the watch stays on
     // its list, which another coming to the name is told by).
+    // Another item named now is followed: a graph, or a folder or a
+    // resource that hides the graphs of the name.
     const MDLGraphNodeImplementationMDLInstance* data = implementation.get();
-    const GraphBox named = data ? resolveGraph(*data) : GraphBox();
-    if (!named || !named->isAttachedToRoot()) {
+    Ptv::Data::BaseObject* object = data ? resolveObject(*data) : nullptr;
+    if (!object || !object->isAttachedToRoot()) {
         // (Not when the node is what left: it follows the graph when back.)
         if (const Graph* followed = graph.get();
-            followed && followed->isAttachedToRoot() && data && data->isAttachedToRoot())
+            followed && followed->isAttachedToRoot() && data && data->isAttachedToRoot()) {
             letGo();
+            namedWatch.follow(nullptr);
+        }
         return;
     }
-    if (named.get() == graph.get())
+    if (!namedWatch.namesAnother(object))
         return;
+    const GraphBox named(dynamic_cast<Graph*>(object));
+    if (named.get() == graph.get()) {
+        namedWatch.follow(object);
+        return;
+    }
     nameListeners.clear();
+    if (!named) {
+        letGo();
+        namedWatch.follow(object);
+        return;
+    }
     graph = named;
     followGraph(*graph.get());
 }
@@ -245,7 +267,7 @@ void SyncModuleMVXInstance::Impl::letGo()
 void SyncModuleMVXInstance::Impl::followGraph(Graph& graphFollowed)
 {
     Graph* current = &graphFollowed;
-    namedWatch.watch(current);
+    namedWatch.follow(current);
     inputsListener = std::make_unique<Ptv::Data::ListenerBridge<2, 153>>();
     inputsListener->connect([this](const DataMessage& message) { onInputsChanged(message); });
     current->paramInputs.addListener(*inputsListener);
@@ -538,15 +560,19 @@ void SyncModuleMVXInstance::attach(MDLGraphNodeImplementationMDLInstance* implem
     m_impl->onPathChanged(DataMessage());
 }
 
-SyncModuleMVXInstance::GraphBox
-SyncModuleMVXInstance::resolveGraph(const MDLGraphNodeImplementationMDLInstance& implementation)
+Ptv::Data::BaseObject* SyncModuleMVXInstance::resolveObject(const MDLGraphNodeImplementationMDLInstance& implementation)
 {
     auto* root = Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(&implementation);
     if (!root)
-        return {};
-    const Ptv::MVXDataControl::UrlTools::ObjectBox found = Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(
-        root, QString::fromStdString(implementation.mdlPath.value()));
-    return GraphBox(dynamic_cast<Graph*>(found.get()));
+        return nullptr;
+    return Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(implementation.mdlPath.value()))
+        .get();
+}
+
+SyncModuleMVXInstance::GraphBox
+SyncModuleMVXInstance::resolveGraph(const MDLGraphNodeImplementationMDLInstance& implementation)
+{
+    return GraphBox(dynamic_cast<Graph*>(resolveObject(implementation)));
 }
 
 QString SyncModuleMVXInstance::tr(const char* text)

@@ -58,6 +58,11 @@ public:
     /// "$intern:directx_normal" (true), "$intern:use_physical_size" (false)
     /// and "$intern:uvw" (a plug-in value holding none).
     static std::vector<std::shared_ptr<Ptv::Module::PropertyDesc>> addCommonParameters();
+    /// The item the implementation's path names below the packages list
+    /// holding it, of any kind (a folder or a resource first of the name
+    /// hides the graphs of it); null when it names none.
+    static Ptv::Data::BaseObject* resolveObject(
+        const Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance& implementation);
     /// The compositing graph the implementation's path names below the
     /// packages list holding it; null when it names none.
     static GraphBox resolveGraph(const Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance& implementation);

@@ -4,8 +4,43 @@
 
 #include "data/BaseObject.h"
 #include "data/ModificationItem.h"
+#include "mvxdata/content/Group.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/data/UrlTools.h"
 
 namespace Ptv::MVXDataControl::Behavior {
+
+namespace {
+
+/// The list the URL's last item is looked for in: the items of the package
+/// or of the folder the segments before it name, or null.
+Ptv::Data::BaseObject* searchedList(Ptv::Data::BaseObject* root, const QString& url)
+{
+    UrlTools::ParsedUrl parsed;
+    if (!UrlTools::parseUrl(url, parsed) || parsed.empty())
+        return nullptr;
+    // The segments before the last, the last one's query items (the
+    // package's among them) on the new last; an empty path names the
+    // package itself.
+    UrlTools::UrlSegment last = parsed.back();
+    parsed.pop_back();
+    last.path.clear();
+    last.fragment = QString();
+    if (parsed.empty())
+        parsed.push_back(last);
+    else
+        parsed.back().queryItems = last.queryItems;
+    QString holderUrl;
+    UrlTools::toString(parsed, holderUrl);
+    Ptv::Data::BaseObject* holder = UrlTools::getBoxesFromUrl(root, holderUrl).get();
+    if (auto* package = dynamic_cast<Ptv::MVXData::Content::Package*>(holder))
+        return &package->content;
+    if (auto* group = dynamic_cast<Ptv::MVXData::Content::Group*>(holder))
+        return &group->content;
+    return nullptr;
+}
+
+} // namespace
 
 NamedObjectWatch::NamedObjectWatch(std::function<void()> changed, Ptv::Data::ListenerPriority priority)
     : m_changed(std::move(changed))
@@ -20,7 +55,11 @@ NamedObjectWatch::~NamedObjectWatch()
 
 void NamedObjectWatch::watch(Ptv::Data::BaseObject* object)
 {
-    Ptv::Data::BaseObject* siblings = object ? object->parent() : nullptr;
+    hear(object ? object->parent() : nullptr);
+}
+
+void NamedObjectWatch::hear(Ptv::Data::BaseObject* siblings)
+{
     if (siblings == m_siblings.get() && siblings)
         return;
     clear();
@@ -30,8 +69,18 @@ void NamedObjectWatch::watch(Ptv::Data::BaseObject* object)
     m_siblings.reset(siblings);
 }
 
+void NamedObjectWatch::follow(Ptv::Data::BaseObject* named, Ptv::Data::BaseObject* root, const QString& url)
+{
+    if (named && named->parent())
+        watch(named);
+    else if (!named && !m_siblings && root && !url.isEmpty())
+        hear(searchedList(root, url));
+    m_named.reset(named);
+}
+
 void NamedObjectWatch::clear()
 {
+    m_named.reset();
     if (Ptv::Data::BaseObject* siblings = m_siblings.get())
         siblings->removeListener(&m_listener);
     m_siblings.reset();

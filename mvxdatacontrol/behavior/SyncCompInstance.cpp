@@ -515,23 +515,22 @@ void SyncCompInstance::clearFollowing()
     m_namedWatch.clear();
 }
 
-Graph* SyncCompInstance::namedGraph() const
+BaseObject* SyncCompInstance::namedObject() const
 {
     CompInstance* instance = m_instance.get();
     auto* root = instance ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(instance) : nullptr;
     if (!root)
         return nullptr;
-    auto* graph = dynamic_cast<Graph*>(
-        UrlTools::getBoxesFromUrl(root, QString::fromStdString(instance->path.value())).get());
-    return graph && graph->isAttachedToRoot() ? graph : nullptr;
+    BaseObject* named = UrlTools::getBoxesFromUrl(root, QString::fromStdString(instance->path.value())).get();
+    return named && named->isAttachedToRoot() ? named : nullptr;
 }
 
 void SyncCompInstance::onNamedChanged()
 {
     // A graph gone with none of its name left is kept until an undo brings
-    // it back (it arrives then).
-    Graph* named = namedGraph();
-    if (named && named != m_graph.get())
+    // it back (it arrives then); another item the path names now (a graph,
+    // or a folder or a resource hiding every graph of the name) is followed.
+    if (m_namedWatch.namesAnother(namedObject()))
         resynchronize();
 }
 
@@ -545,13 +544,16 @@ void SyncCompInstance::resynchronize()
     // brings it back makes it arrive again.
     syncCompInstanceArrivals().subscribe(
         this, ReferenceArrivals::keyOfUrl(QString::fromStdString(instance->path.value())));
-    Graph* graph = namedGraph();
+    // The path names the first item of its name, whatever its kind: one of
+    // that name coming before it, moving, or it leaving the list makes
+    // another the named one, which may be a graph where a folder stood.
+    BaseObject* named = namedObject();
+    m_namedWatch.follow(named, Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(instance),
+                        QString::fromStdString(instance->path.value()));
+    auto* graph = dynamic_cast<Graph*>(named);
     if (!graph)
         return;
     m_graph.reset(graph);
-    // The path names the first graph of its name: one of that name coming
-    // before it, moving, or it leaving the list makes another the named one.
-    m_namedWatch.watch(graph);
     auto* outputsWatcher = new GraphListWatcher;
     outputsWatcher->connect(this, &SyncCompInstance::onGraphOutputsChanged);
     m_outputsWatcher.reset(outputsWatcher);

@@ -44,7 +44,9 @@ namespace Ptv::MVXDataControl::Behavior {
 /// undo covers both. Attaching and a change of `path` write nothing.
 ///
 /// A graph that enters the live tree after the instance (its package loaded
-/// later, or brought back by an undo) is taken up when it arrives.
+/// later, or brought back by an undo) is taken up when it arrives. A folder
+/// or a resource first of the path's name hides every graph of that name:
+/// the instance then follows none.
 class SyncCompInstance : public Ptv::Data::ListenerBridge<1, 2>, private ReferenceArrivals::Subscriber
 {
 public:
@@ -97,9 +99,9 @@ private:
     void onPathChanged(const Ptv::Data::DataMessage& message);
     void onGraphOutputsChanged(const Ptv::Data::DataMessage& message);
     void onParamInputsChanged(const Ptv::Data::DataMessage& message);
-    /// The live graph the path names now, or null.
-    Ptv::MVXData::Content::Graph* namedGraph() const;
-    /// Follows the graph the path names now when that is another live one.
+    /// The live item the path names now (of any kind), or null.
+    Ptv::Data::BaseObject* namedObject() const;
+    /// Follows what the path names now when that is another live item.
     void onNamedChanged();
 
     /// The follower of the output, with the uid of the instance's bridging

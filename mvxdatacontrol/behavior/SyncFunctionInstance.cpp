@@ -83,17 +83,22 @@ void SyncFunctionInstance::resolve()
         return;
     }
     syncFunctionInstanceArrivals().subscribe(this, ReferenceArrivals::keyOfUrl(QString::fromStdString(url->value())));
-    Function* function = namedFunction();
+    // The URL names the first item of its name, whatever its kind: a folder
+    // or a resource there hides every function of the name, and its list
+    // is heard for one to become the named one.
+    BaseObject* named = namedObject();
+    m_namedWatch.follow(named, Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(node),
+                        QString::fromStdString(url->value()));
+    auto* function = dynamic_cast<Function*>(named);
     if (!function)
         return;
     m_function.reset(function);
-    m_namedWatch.watch(function);
     function->paramInputs.addListener(m_inputsWatcher);
     for (ParamInput* input : function->paramInputs.items())
         m_inputs.push_back({Ptv::Data::DataPointerBox<ParamInput>(input), input->identifier.value()});
 }
 
-Function* SyncFunctionInstance::namedFunction() const
+BaseObject* SyncFunctionInstance::namedObject() const
 {
     FuncNode* node = m_node.get();
     const Ptv::MVXData::Content::ConstantValueString* url =
@@ -101,9 +106,8 @@ Function* SyncFunctionInstance::namedFunction() const
     auto* root = url ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(node) : nullptr;
     if (!root)
         return nullptr;
-    auto* function =
-        dynamic_cast<Function*>(UrlTools::getBoxesFromUrl(root, QString::fromStdString(url->value())).get());
-    return function && function->isAttachedToRoot() ? function : nullptr;
+    BaseObject* named = UrlTools::getBoxesFromUrl(root, QString::fromStdString(url->value())).get();
+    return named && named->isAttachedToRoot() ? named : nullptr;
 }
 
 void SyncFunctionInstance::onNamedChanged()
@@ -111,10 +115,11 @@ void SyncFunctionInstance::onNamedChanged()
     // A function gone with none of its name left is kept until an undo
     // brings it back (it arrives then); one renamed away from the name is
     // no longer called (the watch stays on its list, which another coming
-    // to the name is told by).
-    Function* named = namedFunction();
+    // to the name is told by). Another item named now is followed: a
+    // function, or a folder or a resource that hides them.
+    BaseObject* named = namedObject();
     const Function* followed = m_function.get();
-    if (named != followed && (named || (followed && followed->isAttachedToRoot())))
+    if (m_namedWatch.namesAnother(named) || (!named && followed && followed->isAttachedToRoot()))
         resolve();
 }
 

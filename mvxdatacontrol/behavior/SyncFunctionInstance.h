@@ -30,7 +30,8 @@ namespace Ptv::MVXDataControl::Behavior {
 /// live tree after the node (its package loaded later, or brought back by an
 /// undo) is taken up when it arrives, and so is another function of its
 /// name that becomes the one the URL names; one renamed away from the name
-/// is let go.
+/// is let go. A folder or a resource first of the URL's name hides every
+/// function of that name: the node then follows none.
 class SyncFunctionInstance : private ReferenceArrivals::Subscriber
 {
 public:
@@ -63,9 +64,9 @@ public:
 private:
     void referenceArrived(Ptv::Data::BaseObject* object) override;
     void resolve();
-    /// The live function the call URL names now, or null.
-    Ptv::MVXData::Content::Function* namedFunction() const;
-    /// Follows the function the URL names now when that is another live one.
+    /// The live item the call URL names now (of any kind), or null.
+    Ptv::Data::BaseObject* namedObject() const;
+    /// Follows what the URL names now when that is another live item.
     void onNamedChanged();
 
     /// One input of the function, with its identifier as copied when it

@@ -315,16 +315,17 @@ Graph* CompInstanceNodeController::getInstancedGraph() const
     ++instanceResolutionEpochCounter;
     m_resolution.controller.clear();
     m_resolution.controllerKnown = false;
-    Graph* graph = nullptr;
+    Ptv::Data::BaseObject* named = nullptr;
     CompNode* data = getCompNodeData();
     CompInstance* implementation = instance();
     if (data && data->isAttachedToRoot() && implementation && !implementation->path.value().empty()) {
-        const auto found = UrlTools::getBoxesFromUrl(data->topmostAncestor(),
-                                                     QString::fromStdString(implementation->path.value()));
-        graph = dynamic_cast<Graph*>(found.get());
-        if (graph && !graph->isAttachedToRoot())
-            graph = nullptr;
+        named = UrlTools::getBoxesFromUrl(data->topmostAncestor(), QString::fromStdString(implementation->path.value()))
+                    .get();
+        if (named && !named->isAttachedToRoot())
+            named = nullptr;
     }
+    auto* graph = dynamic_cast<Graph*>(named);
+    m_resolution.named.reset(named);
     m_resolution.graph = graph;
     return graph;
 }
@@ -382,12 +383,15 @@ void CompInstanceNodeController::watchInstancedGraph()
         previous->primaryInput.removeListener(&m_primaryInputListener);
     }
     m_watchedGraph = graph;
-    // The path names the first graph of its name: one of that name coming
-    // before it, moving, renamed to it, or it leaving or renamed away makes
-    // another the named one. A ghost keeps hearing the list of the graph it
-    // lost.
-    if (graph && graph->parent())
-        m_namedWatch.watch(graph);
+    // The path names the first item of its name, whatever its kind: one of
+    // that name coming before it, moving, renamed to it, or it leaving or
+    // renamed away makes another the named one. A ghost keeps hearing the
+    // list of the item it lost, and hears the list of a folder or a
+    // resource that hides the graphs of the name.
+    CompNode* data = getCompNodeData();
+    CompInstance* implementation = instance();
+    m_namedWatch.follow(m_resolution.named.get(), data ? data->topmostAncestor() : nullptr,
+                        implementation ? QString::fromStdString(implementation->path.value()) : QString());
     if (!graph)
         return;
     // A graph newly watched has none of these listeners (they leave the
@@ -603,8 +607,16 @@ void CompInstanceNodeController::onNamedGraphChanged()
     m_resolution.stamp.clear();
     ++instanceResolutionEpochCounter;
     Graph* graph = getInstancedGraph();
-    if (!graph || graph == m_watchedGraph.get())
+    // Nothing of the name left: a graph removed is kept until an undo
+    // brings it back. Another item named now is followed, a graph or a
+    // folder or a resource that makes the node a ghost.
+    Ptv::Data::BaseObject* named = m_resolution.named.get();
+    if (!m_namedWatch.namesAnother(named))
         return;
+    if (graph == m_watchedGraph.get()) {
+        m_namedWatch.follow(named);
+        return;
+    }
     markDescriptionOutOfDate();
     watchInstancedGraph();
     if (refreshDescription())

@@ -111,6 +111,9 @@ private:
     struct Resolution
     {
         Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> graph;
+        /// The live item the path names, of any kind (a folder or a
+        /// resource first of the name hides the graphs of it).
+        Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> named;
         QPointer<CompGraphController> controller;
         bool controllerKnown = false;
         ModificationStamp stamp;
@@ -341,8 +344,8 @@ private:
     Ptv::Data::ListenerBridge<2, 153> m_outputsListener;
     Ptv::Data::ListenerBridge<2, 2> m_primaryInputListener;
     Ptv::Data::ListenerBridge<3, 2> m_pathListener;
-    /// Hears the list holding the graph watched last (another graph of its
-    /// name may become the named one), after the instance's behaviour.
+    /// Hears the list holding the item the path named last (another item of
+    /// its name may become the named one), after the instance's behaviour.
     Behavior::NamedObjectWatch m_namedWatch{[this] { onNamedGraphChanged(); }, 3};
     /// The followed entry inputs in order; inputs come and go mostly at
     /// the ends (an input removed, another appended), which a deque takes

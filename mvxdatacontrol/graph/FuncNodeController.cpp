@@ -85,7 +85,13 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
     if (const std::string url = getInstancedFunctionUrl(); !url.empty())
         Behavior::ReferenceArrivals::functions().subscribe(this,
                                                            Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(url)));
-    if (Function* function = getInstancedFunction().get()) {
+    // The URL names the first item of its name, whatever its kind: a folder
+    // or a resource there hides the functions of the name, and its list is
+    // heard for one to become the named one.
+    Ptv::Data::BaseObject* named = namedObject();
+    if (FuncNode* data = m_node.get())
+        m_namedWatch.follow(named, data->topmostAncestor(), QString::fromStdString(getInstancedFunctionUrl()));
+    if (auto* function = dynamic_cast<Function*>(named)) {
         watchFunction(function);
         // The function's controller builds its graph's, whose nodes may
         // instance functions in turn: built once the build under way has
@@ -396,15 +402,19 @@ std::string FuncNodeController::getInstancedFunctionUrl() const
     return url ? url->value() : std::string();
 }
 
-FuncNodeController::FunctionBox FuncNodeController::getInstancedFunction() const
+Ptv::Data::BaseObject* FuncNodeController::namedObject() const
 {
     const std::string url = getInstancedFunctionUrl();
     if (url.empty())
-        return {};
+        return nullptr;
     FuncNode* data = m_node.get();
     Ptv::Data::BaseObject* root = data->topmostAncestor();
-    const auto found = UrlTools::getBoxesFromUrl(root ? root : data, QString::fromStdString(url));
-    return FunctionBox(dynamic_cast<Function*>(found.get()));
+    return UrlTools::getBoxesFromUrl(root ? root : data, QString::fromStdString(url)).get();
+}
+
+FuncNodeController::FunctionBox FuncNodeController::getInstancedFunction() const
+{
+    return FunctionBox(dynamic_cast<Function*>(namedObject()));
 }
 
 QSharedPointer<FunctionController> FuncNodeController::getInstancedFunctionController() const
@@ -482,7 +492,6 @@ void FuncNodeController::watchFunction(Function* function)
         previous->removeListener(&m_functionListener);
     }
     m_watchedFunction = FunctionBox(function);
-    m_namedWatch.watch(function);
     if (!function)
         return;
     function->paramInputs.addListener(m_functionInputsListener);
@@ -511,15 +520,18 @@ bool FuncNodeController::describes(const Function& function) const
 void FuncNodeController::onNamedFunctionChanged()
 {
     // A function gone with none of its name left is kept until an undo
-    // brings it back.
-    Function* named = getInstancedFunction().get();
-    if (!named || !named->isAttachedToRoot())
+    // brings it back. A folder or a resource named now hides the functions
+    // of the name: the node calls none.
+    Ptv::Data::BaseObject* object = namedObject();
+    if (!object || !object->isAttachedToRoot())
         return;
+    m_namedWatch.follow(object);
+    auto* named = dynamic_cast<Function*>(object);
     // The same function brought back by an undo comes without the listeners
     // it took away, and one put back by a rollback after delivery to a node
     // described without it.
-    if (named == m_watchedFunction.get() && named->paramInputs.hasListener(&m_functionInputsListener)
-        && describes(*named))
+    if (named == m_watchedFunction.get()
+        && (!named || (named->paramInputs.hasListener(&m_functionInputsListener) && describes(*named))))
         return;
     watchFunction(named);
     // The inputs' edits heard were those of the other function.

@@ -149,6 +149,8 @@ private:
     /// Listens to the function (its inputs and itself), no longer to the
     /// one watched before.
     void watchFunction(Ptv::MVXData::Content::Function* function);
+    /// The item the URL of an "instance" node names, of any kind, or null.
+    Ptv::Data::BaseObject* namedObject() const;
     /// Whether the description has the function's identifier and its inputs'
     /// identifiers in their order.
     bool describes(const Ptv::MVXData::Content::Function& function) const;
@@ -203,8 +205,10 @@ private:
     Ptv::Data::ListenerBridge<9, 157> m_connectionsListener;
     /// The description is a ghost's, made of the node's links.
     bool m_describedByLinks = false;
-    /// The URL names the first function of its name: another of that name
-    /// coming before it, moving, or it leaving makes another the named one.
+    /// The URL names the first item of its name, whatever its kind (a
+    /// folder or a resource there hides the functions of the name): another
+    /// of that name coming before it, moving, or it leaving makes another
+    /// the named one.
     Behavior::NamedObjectWatch m_namedWatch{[this] { onNamedFunctionChanged(); }};
 };
 

@@ -43,6 +43,7 @@
 #include "mvxdatacontrol/io/DataDynamicFactory.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 #include "mvxdatacontrol/params/OutputController.h"
+#include "../mvxdatacontrol/behavior/HidingShape.h"
 #include "support/MirrorSlotEdits.h"
 #include "support/TestSupport.h"
 
@@ -1031,6 +1032,63 @@ TEST_F(MvxInstanceTest, AnotherGraphOfTheInstancedOnesNameBecomingTheNamedOneIsF
             EXPECT_EQ(world.graphXml(), before);
             EXPECT_FALSE(twinFollowed());
         }
+    }
+}
+
+// The path names the first item of its name, whatever its kind: a folder or
+// a resource named as the compositing graph before it hides it. After each
+// shape's edit, undone and redone, the synchronisation follows the graph
+// only while it is the named item (a value input removed takes its
+// parameter only then), and so does the controller (an output renamed
+// renames its connector only then), as a fresh build shows it. The
+// synchronisation is made while the hider stands.
+TEST_F(MvxInstanceTest, AFolderOrAResourceOfTheGraphsNameBeforeItHidesIt)
+{
+    const auto inputFollowed = [&] {
+        const qsizetype mark = world.mark();
+        mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.comp->paramInputs.eraseObject(context, mvx.input("B")); });
+        const bool followed = !names(mvx.instance->mvxParameters).contains(QStringLiteral("B"));
+        world.undoSince(mark);
+        EXPECT_TRUE(names(mvx.instance->mvxParameters).contains(QStringLiteral("B")));
+        return followed;
+    };
+    const auto outputs = [](const Ptv::MVXDataControl::NodeController& node) {
+        return outputIdentifiers(node).join(QStringLiteral(" ")).toStdString();
+    };
+    const auto renameFollowed = [&] {
+        const qsizetype mark = world.mark();
+        mvx.edit([&](Ptv::Data::ModificationContext& context) {
+            mvx.comp->graphOutputs.itemAt(0)->identifier.setValue(context, "colour");
+        });
+        const bool followed = outputIdentifiers(*mvx.controller).contains(QStringLiteral("colour"));
+        EXPECT_EQ(outputs(*mvx.controller), shownAfresh(world, mvx.node->uid.value(), outputs));
+        world.undoSince(mark);
+        return followed;
+    };
+    const auto expectFollowing = [&](bool named, const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(inputFollowed(), named);
+        EXPECT_EQ(renameFollowed(), named);
+    };
+    for (const BehaviorTest::HidingShape& shape : BehaviorTest::HidingShape::all()) {
+        SCOPED_TRACE(shape.name);
+        const qsizetype start = world.mark();
+        Ptv::Data::BaseObject* hider = nullptr;
+        mvx.edit([&](Ptv::Data::ModificationContext& context) { hider = shape.prepare(context, *world.package, *mvx.comp); });
+        // The synchronisation made afresh while the hider stands.
+        behaviour = SyncMDLMvxInstance::create();
+        behaviour->setup(mvx.instance, nullptr);
+        expectFollowing(shape.namedBefore(), "at the start");
+        mvx.edit([&](Ptv::Data::ModificationContext& context) { shape.run(context, *world.package, *mvx.comp, hider); });
+        const auto command = world.services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
+        ASSERT_TRUE(command);
+        expectFollowing(shape.namedAfter(), "after the edit");
+        ASSERT_TRUE(command->undo());
+        expectFollowing(shape.namedBefore(), "undone");
+        ASSERT_TRUE(command->redo());
+        expectFollowing(shape.namedAfter(), "redone");
+        world.undoSince(start);
+        expectFollowing(true, "all undone");
     }
 }
 

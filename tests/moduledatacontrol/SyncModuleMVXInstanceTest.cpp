@@ -28,6 +28,8 @@
 #include "mvxdatacontrol/params/ParameterController.h"
 #include "mvxdatacontrol/params/ParametersController.h"
 
+#include "../mvxdatacontrol/behavior/HidingShape.h"
+
 using namespace ModuleGraphFixture;
 using Ptv::Module::Type;
 using Ptv::Module::Value;
@@ -625,6 +627,46 @@ TEST_F(SyncModuleMVXInstanceTest, ANodeErasedWithItsGraphFollowsItOnceBothAreBac
         EXPECT_EQ(operandNames(), filled);
     }
 }
+
+/// The shapes of a folder or a resource named as the instanced graph.
+class ModuleHidingTest : public SyncModuleMVXInstanceTest, public ::testing::WithParamInterface<std::size_t>
+{
+};
+
+// The path names the first item of its name, whatever its kind: a folder or
+// a resource named as the compositing graph before it hides it. After each
+// shape's edit, undone and redone, the instance follows the graph only
+// while it is the named item: an input removed takes its operand only then.
+TEST_P(ModuleHidingTest, AFolderOrAResourceOfTheGraphsNameBeforeItHidesIt)
+{
+    const BehaviorTest::HidingShape& shape = BehaviorTest::HidingShape::all()[GetParam()];
+    SCOPED_TRACE(shape.name);
+    touchInputs();
+    const QStringList filled = withParameters({"B", "C", "A"});
+    ASSERT_EQ(operandNames(), filled);
+    const auto expectFollowing = [&](bool named, const char* step) {
+        SCOPED_TRACE(step);
+        edit([&](Ptv::Data::ModificationContext& c) { comp->paramInputs.eraseObject(c, compInput("A")); });
+        EXPECT_EQ(operandNames(), named ? withParameters({"B", "C"}) : filled);
+        EXPECT_TRUE(undo());
+        EXPECT_EQ(operandNames(), filled);
+    };
+    Ptv::Data::BaseObject* hider = nullptr;
+    edit([&](Ptv::Data::ModificationContext& c) { hider = shape.prepare(c, *compPackage, *comp); });
+    expectFollowing(shape.namedBefore(), "at the start");
+    edit([&](Ptv::Data::ModificationContext& c) { shape.run(c, *compPackage, *comp, hider); });
+    // Taken back and made again alone (the probes' edits come between).
+    const auto command = services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
+    ASSERT_TRUE(command);
+    expectFollowing(shape.namedAfter(), "after the edit");
+    ASSERT_TRUE(command->undo());
+    expectFollowing(shape.namedBefore(), "undone");
+    ASSERT_TRUE(command->redo());
+    expectFollowing(shape.namedAfter(), "redone");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ModuleHidingTest,
+                         ::testing::Range<std::size_t>(0, BehaviorTest::HidingShape::all().size()));
 
 // The path names the first compositing graph of its name: the instanced one
 // removed, moved after a second of its name, or the second moved before it,

@@ -103,19 +103,12 @@ struct World : InstanceEditDraws::Draws
     Package* b = nullptr;
     Graph* ga = nullptr;
     /// The function world: "fa" of a, whose body holds the caller nodes of
-    /// the first function of b named "fb".
+    /// the function that b's first item named "fb" is.
     Function* fa = nullptr;
-    /// The first function of b of that identifier (the one a caller's URL
-    /// names, whatever other items bear it).
-    Function* functionNamed(const std::string& identifier) const
-    {
-        for (BaseObject* item : b->content) {
-            auto* function = dynamic_cast<Function*>(item);
-            if (function && function->identifier.value() == identifier)
-                return function;
-        }
-        return nullptr;
-    }
+    /// The function a caller's URL of that identifier names: the package's
+    /// first item of it, when a function (a folder or a resource first of
+    /// the name hides the functions of it, as it does the graphs).
+    Function* functionNamed(const std::string& identifier) const { return named<Function>(identifier); }
     Function* fb() const { return functionNamed("fb"); }
     Function* fc() const { return functionNamed("fc"); }
     FuncGraph* body() const { return fa ? fa->paramValue.childAs<FuncGraph>() : nullptr; }

@@ -60,7 +60,9 @@ TestSupport::SeedRun callerSeed(unsigned seed, std::size_t steps)
 // first of two graphs of the instanced one's name erased, redone, whose
 // whole builds (of the other graph, then of it again) are by design; seed
 // 1244808 (at steps 109 and 145) two outputs swapping their names, which
-// every node followed by a whole build in each part of the frame.
+// every node followed by a whole build in each part of the frame; seeds
+// 1253484 (at step 26) and 1252020 (at step 168) a graph moved before a
+// folder of its name, which the instances did not follow.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
     InstanceEditDraws::takeBackKindsMet().clear();
@@ -70,7 +72,7 @@ TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBu
                                   {11, 80},    {12, 80},       {31, 80},      {95, 80},       {207, 80},  {358, 80},
                                   {17481, 80}, {27186, 83},    {2000780, 75}, {2000767, 22},  {3098660, 138},
                                   {1094, 2},   {3574, 1},      {159, 1},      {560, 24},      {2501, 118},
-                                  {4017076, 153}, {1244808, 146}});
+                                  {4017076, 153}, {1244808, 146}, {1253484, 27},  {1252020, 169}});
     // Taking several steps back, of every kind.
     EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
     // Every frame, the two run first in a step now and then too.
@@ -125,13 +127,17 @@ TEST(InstanceEditGeneratorTest, Steps)
 // undo had brought back the name it bore before a rename, whose links at
 // that name the callers kept; seed 8103794 (at step 33) two inputs that
 // read alike moved, a step the history of edits left out, so that taking
-// back the steps around it misplaced them.
+// back the steps around it misplaced them; seeds 1250164 (at step 35) and
+// 1250210 (at step 195) a function renamed or moved so that it, or a folder
+// or a resource of its name, became the item the URL names, which the
+// callers' synchronisation or controllers did not follow.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheCallersAsAFreshBuild)
 {
     InstanceEditDraws::takeBackKindsMet().clear();
     InstanceEditDraws::clearFramesMet();
     TestSupport::expectSeedsHold(callerSeed, {{1, 80}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 80}, {208, 7},
-                                              {7400054, 10}, {7400033, 34}, {8103794, 34}});
+                                              {7400054, 10}, {7400033, 34}, {8103794, 34},
+                                              {1250164, 36}, {1250210, 196}});
     // Taking several steps back, of every kind.
     EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
     // Every frame, the two run first in a step now and then too.

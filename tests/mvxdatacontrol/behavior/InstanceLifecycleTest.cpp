@@ -41,6 +41,7 @@
 
 #include "../graph/ControllerTreeText.h"
 #include "BehaviorFixture.h"
+#include "HidingShape.h"
 #include "support/ListenerCensus.h"
 
 namespace InstanceLifecycleTest {
@@ -230,7 +231,63 @@ struct LifecycleFixture : ::testing::Test
     CompNode* reader = nullptr;
 };
 
+/// The shapes of a folder or a resource named as the instanced graph.
+struct HidingFixture : LifecycleFixture, ::testing::WithParamInterface<std::size_t>
+{
+    /// The synchronisation and the controller against fresh builds, which
+    /// follow gb when the path names it, else no graph (a ghost keeps the
+    /// connectors of the graph it lost, which one built afresh has not).
+    void expectFollowing(bool named, const std::string& step)
+    {
+        SCOPED_TRACE(step);
+        Behavior::SyncCompInstance* sync = behaviour();
+        ASSERT_NE(sync, nullptr);
+        Behavior::SyncCompInstance fresh;
+        fresh.attach(instance(), nullptr);
+        EXPECT_EQ(fresh.graph(), named ? gb : nullptr);
+        EXPECT_EQ(sync->graph(), fresh.graph());
+        ASSERT_NE(controller(), nullptr);
+        EXPECT_EQ(controller()->isGhost(), !named);
+        if (named) {
+            expectSynchronised(step);
+            expectAsBuiltWhole(step);
+            expectAsBuiltAfresh(step);
+        }
+    }
+};
+
 } // namespace
+
+// The path names b's first item named "gb", whatever its kind: a folder or
+// a resource of that name before the graph hides it, and the node follows
+// no graph, as fresh builds do. Each shape's edit (a hider made first, the
+// graph moved before or after one, a hider renamed away or removed), undone
+// and redone, leaves the synchronisation and the controller as fresh
+// builds give, and a graph named again is followed in its edits.
+TEST_P(HidingFixture, AnInstanceFollowsItsGraphWhileNoOtherItemOfItsNameStandsBefore)
+{
+    const BehaviorTest::HidingShape& shape = BehaviorTest::HidingShape::all()[GetParam()];
+    SCOPED_TRACE(shape.name);
+    Ptv::Data::BaseObject* hider = nullptr;
+    services.edit([&](ModificationContext& context) { hider = shape.prepare(context, *b, *gb); });
+    services.executed.clear();
+    expectFollowing(shape.namedBefore(), "at the start");
+    services.edit([&](ModificationContext& context) { shape.run(context, *b, *gb, hider); });
+    expectFollowing(shape.namedAfter(), "after the edit");
+    ASSERT_TRUE(services.undoLast());
+    expectFollowing(shape.namedBefore(), "undone");
+    ASSERT_TRUE(services.redoLast());
+    expectFollowing(shape.namedAfter(), "redone");
+    if (shape.namedAfter()) {
+        const std::uint32_t first = bridgingUid("o1");
+        rename("o1", "o1b");
+        EXPECT_EQ(bridgingUid("o1b"), first);
+        expectFollowing(true, "o1 renamed");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HidingFixture,
+                         ::testing::Range<std::size_t>(0, BehaviorTest::HidingShape::all().size()));
 
 // The instanced graph is deleted and the deletion undone: the controller is
 // an instance of it again at once (no package arrives), as one built

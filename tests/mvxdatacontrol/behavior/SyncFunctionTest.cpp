@@ -18,6 +18,7 @@
 #include "mvxdata/content/Function.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/ParamInput.h"
+#include "mvxdata/desc/Function.h"
 #include "mvxdatacontrol/behavior/SyncFunctionInstance.h"
 #include "mvxdatacontrol/behavior/SyncFunctionType.h"
 #include "mvxdatacontrol/data/DataController.h"
@@ -30,6 +31,7 @@
 #include "mvxdatacontrol/io/DataStaticFactory.h"
 
 #include "BehaviorFixture.h"
+#include "HidingShape.h"
 
 // A namespace of its own: the names it takes in stay out of the other tests
 // compiled with it.
@@ -507,6 +509,74 @@ TEST_F(FunctionInstanceFixture, TheCallersControllerFollowsTheFunctionBroughtBac
         EXPECT_EQ(live(), first);
     }
 }
+
+namespace {
+
+/// The shapes of a folder or a resource named as the called function.
+struct FunctionHidingFixture : FunctionInstanceFixture, ::testing::WithParamInterface<std::size_t>
+{
+    /// The caller's controller as text, with the label of its description
+    /// (the function's identifier, or a ghost's).
+    std::string live() const
+    {
+        auto* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(bodyOf(fa)));
+        const auto* node = dynamic_cast<FuncNodeController*>(graph->findNodeController(1));
+        const auto description = node ? node->getFunctionDesc() : nullptr;
+        return (description ? description->label : std::string("none")) + " " + describeCaller(*graph, 1);
+    }
+    /// The caller's synchronisation and controller against fresh builds,
+    /// which follow fb when the URL names it, else no function.
+    void expectFollowing(bool named, const std::string& step)
+    {
+        SCOPED_TRACE(step);
+        SyncFunctionInstance* behaviour = services.functionInstances->behaviourOf(caller);
+        ASSERT_NE(behaviour, nullptr);
+        SyncFunctionInstance fresh;
+        fresh.attach(caller, nullptr);
+        EXPECT_EQ(fresh.function(), named ? fb : nullptr);
+        EXPECT_EQ(behaviour->function(), fresh.function());
+        EXPECT_EQ(behaviour->inputIdentifiers(), fresh.inputIdentifiers());
+        const std::string before = live();
+        FuncGraph* body = bodyOf(fa);
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(body)) {
+            body->removeListener(listener);
+            delete listener;
+        }
+        EXPECT_EQ(before, live());
+        EXPECT_EQ(before.rfind("fb :", 0) == 0, named) << before;
+    }
+};
+
+} // namespace
+
+// The URL names b's first item named "fb", whatever its kind: a folder or
+// a resource of that name before the function hides it, and the caller
+// calls none, as fresh builds do. Each shape's edit, undone and redone,
+// leaves the caller's synchronisation and controller as fresh builds give;
+// an input of the function removed then takes the caller's links at it
+// only while the function is named.
+TEST_P(FunctionHidingFixture, ACallerFollowsItsFunctionWhileNoOtherItemOfItsNameStandsBefore)
+{
+    const BehaviorTest::HidingShape& shape = BehaviorTest::HidingShape::all()[GetParam()];
+    SCOPED_TRACE(shape.name);
+    build(true);
+    Ptv::Data::BaseObject* hider = nullptr;
+    services.edit([&](ModificationContext& context) { hider = shape.prepare(context, *b, *fb); });
+    services.executed.clear();
+    expectFollowing(shape.namedBefore(), "at the start");
+    services.edit([&](ModificationContext& context) { shape.run(context, *b, *fb, hider); });
+    expectFollowing(shape.namedAfter(), "after the edit");
+    ASSERT_TRUE(services.undoLast());
+    expectFollowing(shape.namedBefore(), "undone");
+    ASSERT_TRUE(services.redoLast());
+    expectFollowing(shape.namedAfter(), "redone");
+    services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 0, 1); });
+    EXPECT_EQ(linkedInputs(), shape.namedAfter() ? (std::vector<std::string>{"q", "q", "r"})
+                                                 : (std::vector<std::string>{"p", "q", "q", "r"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FunctionHidingFixture,
+                         ::testing::Range<std::size_t>(0, BehaviorTest::HidingShape::all().size()));
 
 } // namespace SyncFunctionTest
 
