@@ -1082,11 +1082,7 @@ TEST_F(MvxInstanceTest, AFolderOrAResourceOfTheGraphsNameBeforeItHidesIt)
         mvx.edit([&](Ptv::Data::ModificationContext& context) { shape.run(context, *world.package, *mvx.comp, hider); });
         const auto command = world.services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
         ASSERT_TRUE(command);
-        expectFollowing(shape.namedAfter(), "after the edit");
-        ASSERT_TRUE(command->undo());
-        expectFollowing(shape.namedBefore(), "undone");
-        ASSERT_TRUE(command->redo());
-        expectFollowing(shape.namedAfter(), "redone");
+        shape.expectThroughUndoAndRedo([&] { return command->undo(); }, [&] { return command->redo(); }, expectFollowing);
         world.undoSince(start);
         expectFollowing(true, "all undone");
     }

@@ -658,11 +658,7 @@ TEST_P(ModuleHidingTest, AFolderOrAResourceOfTheGraphsNameBeforeItHidesIt)
     // Taken back and made again alone (the probes' edits come between).
     const auto command = services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
     ASSERT_TRUE(command);
-    expectFollowing(shape.namedAfter(), "after the edit");
-    ASSERT_TRUE(command->undo());
-    expectFollowing(shape.namedBefore(), "undone");
-    ASSERT_TRUE(command->redo());
-    expectFollowing(shape.namedAfter(), "redone");
+    shape.expectThroughUndoAndRedo([&] { return command->undo(); }, [&] { return command->redo(); }, expectFollowing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ModuleHidingTest,

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include "data/ModificationContext.h"
 #include "mvxdata/content/ContentObjectBase.h"
 #include "mvxdata/content/Group.h"
@@ -84,6 +86,22 @@ void HidingShape::run(Ptv::Data::ModificationContext& context, Ptv::MVXData::Con
         package.content.eraseObject(context, hider);
         break;
     }
+}
+
+void HidingShape::expectThroughUndoAndRedo(const std::function<bool()>& undo, const std::function<bool()>& redo,
+                                           const std::function<void(bool named, const char* when)>& expect) const
+{
+    expect(namedAfter(), "after the edit");
+    if (!undo()) {
+        ADD_FAILURE() << "the edit was not undone";
+        return;
+    }
+    expect(namedBefore(), "undone");
+    if (!redo()) {
+        ADD_FAILURE() << "the edit was not redone";
+        return;
+    }
+    expect(namedAfter(), "redone");
 }
 
 } // namespace BehaviorTest

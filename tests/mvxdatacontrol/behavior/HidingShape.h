@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ struct HidingShape
     /// Makes the shape's edit; the hider is the one `prepare` made.
     void run(Ptv::Data::ModificationContext& context, Ptv::MVXData::Content::Package& package,
              Ptv::MVXData::Content::ContentObjectBase& item, Ptv::Data::BaseObject* hider) const;
+    /// Checks what follows after the shape's edit, its undo and its redo
+    /// through `expect` (whether the URL names the item then, and when);
+    /// `undo` and `redo` take the edit back and make it again, and a false
+    /// answer fails the check there.
+    void expectThroughUndoAndRedo(const std::function<bool()>& undo, const std::function<bool()>& redo,
+                                  const std::function<void(bool named, const char* when)>& expect) const;
 };
 
 } // namespace BehaviorTest

@@ -273,11 +273,7 @@ TEST_P(HidingFixture, AnInstanceFollowsItsGraphWhileNoOtherItemOfItsNameStandsBe
     services.executed.clear();
     expectFollowing(shape.namedBefore(), "at the start");
     services.edit([&](ModificationContext& context) { shape.run(context, *b, *gb, hider); });
-    expectFollowing(shape.namedAfter(), "after the edit");
-    ASSERT_TRUE(services.undoLast());
-    expectFollowing(shape.namedBefore(), "undone");
-    ASSERT_TRUE(services.redoLast());
-    expectFollowing(shape.namedAfter(), "redone");
+    shape.expectThroughUndoAndRedo([&] { return services.undoLast(); }, [&] { return services.redoLast(); }, [this](bool named, const char* when) { expectFollowing(named, when); });
     if (shape.namedAfter()) {
         const std::uint32_t first = bridgingUid("o1");
         rename("o1", "o1b");

@@ -565,11 +565,7 @@ TEST_P(FunctionHidingFixture, ACallerFollowsItsFunctionWhileNoOtherItemOfItsName
     services.executed.clear();
     expectFollowing(shape.namedBefore(), "at the start");
     services.edit([&](ModificationContext& context) { shape.run(context, *b, *fb, hider); });
-    expectFollowing(shape.namedAfter(), "after the edit");
-    ASSERT_TRUE(services.undoLast());
-    expectFollowing(shape.namedBefore(), "undone");
-    ASSERT_TRUE(services.redoLast());
-    expectFollowing(shape.namedAfter(), "redone");
+    shape.expectThroughUndoAndRedo([&] { return services.undoLast(); }, [&] { return services.redoLast(); }, [this](bool named, const char* when) { expectFollowing(named, when); });
     services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 0, 1); });
     EXPECT_EQ(linkedInputs(), shape.namedAfter() ? (std::vector<std::string>{"q", "q", "r"})
                                                  : (std::vector<std::string>{"p", "q", "q", "r"}));
