@@ -18,6 +18,7 @@
 #include "mvxdata/content/CompInstance.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/CompOutput.h"
+#include "mvxdata/content/ConstantValues.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/FuncData.h"
 #include "mvxdata/content/FuncGraph.h"
@@ -112,6 +113,18 @@ struct World : InstanceEditDraws::Draws
     Function* fb() const { return functionNamed("fb"); }
     Function* fc() const { return functionNamed("fc"); }
     FuncGraph* body() const { return fa ? fa->paramValue.childAs<FuncGraph>() : nullptr; }
+    /// The call URL the tester's callers of "fb" hold (the one the data
+    /// controller writes for b's "fb").
+    static constexpr const char* callUrl = "pkg:///fb?dependency=22";
+    /// Whether the caller's URL names "fb": a node made while the function
+    /// was gone holds no URL and calls nothing, one made for "fc" calls
+    /// that, and neither loses links with an input of "fb".
+    static bool callsFb(const FuncNode& caller)
+    {
+        const FuncData* first = caller.funcDatas.itemAt(0);
+        const auto* url = first ? dynamic_cast<const ConstantValueString*>(first->constantValue.child()) : nullptr;
+        return url && url->value() == callUrl;
+    }
     std::vector<FuncNode*> callers() const
     {
         std::vector<FuncNode*> found;
@@ -890,7 +903,7 @@ FuncNode* newCaller(World& world)
     }
     node->function.setValueNoHistory("instance");
     node->funcDatas.pushBackNoHistory(
-        DataController::makeFuncData(std::string("url"), std::string("pkg:///fb?dependency=22")));
+        DataController::makeFuncData(std::string("url"), std::string(World::callUrl)));
     node->connections.pushBackNoHistory(newCallerLink(world));
     return node;
 }
@@ -1015,7 +1028,7 @@ void buildFunctions(World& world, std::size_t size)
     world.fa = BehaviorTest::addFunction(*world.a, "fa", 50, 256, 1, {{1, 256, "instance"}, {2, 256, "instance"}});
     for (FuncNode* caller : world.callers()) {
         caller->funcDatas.pushBackNoHistory(
-            DataController::makeFuncData(std::string("url"), std::string("pkg:///fb?dependency=22")));
+            DataController::makeFuncData(std::string("url"), std::string(World::callUrl)));
         for (const std::string& input : inputs) {
             auto* link = new Connection();
             link->identifier.setValueNoHistory(input);
@@ -1076,7 +1089,8 @@ bool namesNoInput(const std::string& identifier)
 /// the callers' links name); the check files both kinds, as it sees the
 /// data from one run to the next, and takes off those of the inputs lost
 /// in an edit. An undo writes no correction of its own (it brings back
-/// what the data was), so after one it files and takes nothing off.
+/// what the data was), so after one it files and takes nothing off. Only
+/// the nodes whose URL names the function are held to it.
 std::string linksLeftBroken(World& world)
 {
     Function* fb = world.fb();
@@ -1086,11 +1100,15 @@ std::string linksLeftBroken(World& world)
         for (const ParamInput* input : fb->paramInputs.items())
             borne.insert(input->identifier.value());
     }
+    // The links of the nodes that do not call the function are held to
+    // nothing, and may be moved to a caller later.
     std::set<std::string> linked;
+    std::set<std::string> elsewhere;
     for (const FuncNode* caller : world.callers()) {
+        std::set<std::string>& filed = World::callsFb(*caller) ? linked : elsewhere;
         for (const Connection* link : caller->connections.items()) {
             if (!borne.count(link->identifier.value()) && !namesNoInput(link->identifier.value()))
-                linked.insert(link->identifier.value());
+                filed.insert(link->identifier.value());
         }
     }
     std::string broken;
@@ -1123,6 +1141,7 @@ std::string linksLeftBroken(World& world)
         world.linksMayStay = linked;
     }
     world.linksMayStay.insert(linked.begin(), linked.end());
+    world.linksMayStay.insert(elsewhere.begin(), elsewhere.end());
     world.checkedFunction.reset(followed ? fb : nullptr);
     world.checkedInputs.clear();
     if (followed) {

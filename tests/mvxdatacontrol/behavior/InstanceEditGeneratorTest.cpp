@@ -130,14 +130,16 @@ TEST(InstanceEditGeneratorTest, Steps)
 // back the steps around it misplaced them; seeds 1250164 (at step 35) and
 // 1250210 (at step 195) a function renamed or moved so that it, or a folder
 // or a resource of its name, became the item the URL names, which the
-// callers' synchronisation or controllers did not follow.
+// callers' synchronisation or controllers did not follow; seed 1250159 (at
+// step 149) a node made while the function was gone, which calls nothing,
+// that the check of the links took for a caller of it.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheCallersAsAFreshBuild)
 {
     InstanceEditDraws::takeBackKindsMet().clear();
     InstanceEditDraws::clearFramesMet();
     TestSupport::expectSeedsHold(callerSeed, {{1, 80}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 80}, {208, 7},
                                               {7400054, 10}, {7400033, 34}, {8103794, 34},
-                                              {1250164, 36}, {1250210, 196}});
+                                              {1250164, 36}, {1250210, 196}, {1250159, 150}});
     // Taking several steps back, of every kind.
     EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
     // Every frame, the two run first in a step now and then too.

@@ -2,6 +2,7 @@
 // the inputs of the functions they call.
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -635,6 +636,47 @@ TEST_F(FunctionInstanceFixture, ARenamedInputBroughtBackByAnUndoTakesTheCallersL
         ASSERT_TRUE(f.services.undoLast());
         EXPECT_EQ(f.linkedInputs(), c.linkAtNewName ? (std::vector<std::string>{"p", "q", "q", "r", "q2"})
                                                     : (std::vector<std::string>{"p", "q", "q", "r"}));
+    }
+}
+
+// A node made for a function that is gone holds no URL and calls nothing,
+// and one made for another function calls that: neither loses its links
+// when the function of the caller beside it loses an input of their name.
+TEST_F(FunctionInstanceFixture, ANodeNotCallingTheFunctionKeepsItsLinksWhenTheFunctionLosesAnInput)
+{
+    build(true);
+    const std::unique_ptr<Package> unloaded(BehaviorTest::newPackage("c"));
+    Function* gone = BehaviorTest::addFunction(*unloaded, "fb", 60, 256, 1, {{1, 256, "add"}}, {"p"});
+    struct Case
+    {
+        const char* name;
+        Function* called;
+        /// The function the node's synchronisation follows.
+        Function* followed;
+    };
+    for (const Case& row : {Case{"a function gone", gone, nullptr}, Case{"another function", fa, fa}}) {
+        SCOPED_TRACE(row.name);
+        FuncNode* node = nullptr;
+        services.edit([&](ModificationContext& context) {
+            node = DataController::createFuncInstanceNode(context, *bodyOf(fa),
+                                                          Ptv::Data::DataPointerBox<Function>(row.called));
+            auto* connection = new Connection();
+            connection->identifier.setValueNoHistory("p");
+            connection->connRef.setValueNoHistory(7);
+            node->connections.pushBack(context, connection);
+        });
+        ASSERT_NE(node, nullptr);
+        SyncFunctionInstance* behaviour = services.functionInstances->behaviourOf(node);
+        ASSERT_NE(behaviour, nullptr);
+        EXPECT_EQ(behaviour->function(), row.followed);
+        services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 0, 1); });
+        EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"q", "q", "r"}));
+        ASSERT_EQ(node->connections.size(), 1u);
+        EXPECT_EQ(node->connections.itemAt(0)->identifier.value(), "p");
+        ASSERT_TRUE(services.undoLast());
+        ASSERT_TRUE(services.undoLast());
+        services.executed.removeLast();
+        services.executed.removeLast();
     }
 }
 
