@@ -52,9 +52,10 @@
  *
  * The calls the harness's own swap makes are not counted, nor those of a
  * thread that called kestrune_fault_quiet(1) (a rival's). Among those
- * counted are the looks (fstat, stat, lstat, fstatat, statx, access,
- * realpath, readlink), the copies of a descriptor (fcntl), close and
- * closedir (which release it even when struck), the extended attributes
+ * counted are the looks (fstat, stat, lstat, fstatat, statx,
+ * name_to_handle_at, access, realpath, readlink), the copies of a
+ * descriptor (fcntl), close and closedir (which release it even when
+ * struck), the extended attributes
  * (through a descriptor, a path or a descriptor's entry in /proc) and the
  * watches of the sweep of killed saves (inotify).
  *
@@ -655,6 +656,17 @@ int statx(int dirfd, const char* path, int flags, unsigned int mask, struct stat
     if (step("statx", counted))
         return -1;
     return real(dirfd, path, flags, mask, status);
+}
+
+/* The look at a folder's handle, which tells the folders a call made from
+ * others given their inode since. */
+int name_to_handle_at(int dirfd, const char* path, struct file_handle* handle, int* mount, int flags)
+{
+    REAL(name_to_handle_at);
+    const int counted = (flags & AT_EMPTY_PATH) && path && !*path ? descriptorBelow(dirfd) : pathBelow(dirfd, path);
+    if (step("name_to_handle_at", counted))
+        return -1;
+    return real(dirfd, path, handle, mount, flags);
 }
 
 /* The looks at a file's status: glibc exports each as a call of its own. */
