@@ -75,14 +75,18 @@ fuzz_toolchain() {
 # -O1 with line tables only: readable sanitizer reports at a fraction of the
 # compile time of full debug information. LLVM's linker, where it is
 # installed, links the sanitized programs several times faster than the
-# default one.
+# default one. The programs are linked at a fixed address (-no-pie): the
+# tests start them thousands of times (each struck run, each run of the
+# program), and a position-independent one has the loader relocate every
+# pointer of its coverage tables at each start, most of a million in the
+# program, a fifth of the time its start takes.
 configure() {
   local everything="$1"
   [ -f "$build/build.ninja" ] && return 0
   . "$root/scripts/ccache-env.sh"
-  local linker=()
+  local linker=(-DCMAKE_EXE_LINKER_FLAGS=-no-pie)
   if command -v ld.lld >/dev/null 2>&1; then
-    linker=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
+    linker=("-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -no-pie" -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
   fi
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \

@@ -1715,11 +1715,9 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
 
 // Struck runs that once left something of the export's own unsaid: a
 // failing call, then a failing removal in what it starts to take it back.
-// Cheap enough to run in every part's first share: a few struck runs.
+// A few struck runs.
 TEST_F(DoorFaultHarness, AnExportThatCannotRemoveWhatItMadeSaysSo)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     struct Row
     {
         const char* left;
@@ -1755,8 +1753,6 @@ TEST_F(DoorFaultHarness, AnExportThatCannotRemoveWhatItMadeSaysSo)
 // nothing else.
 TEST_F(DoorFaultHarness, AnExportWhoseFolderFlushFailsLeavesOneWholeExport)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     const std::vector<Case> table = cases();
     const auto row = std::find_if(table.begin(), table.end(), [](const Case& c) { return std::string(c.name) == "export"; });
     ASSERT_NE(row, table.end()) << "the table has no export";
@@ -1831,7 +1827,7 @@ TEST_F(DoorFaultHarness, AnExportWhoseFolderFlushFailsLeavesOneWholeExport)
 }
 
 // Struck runs that once lost a file, doubled a record or left files for
-// good, struck again in every part's first share (a few runs): a tree copy
+// good, struck again (a few runs): a tree copy
 // whose look at a file of its destination failed took that file for one it
 // put where nothing was, and a failure after it took it away with what the
 // copy made; one that could not open a folder it had made left it; an append whose close failed after the record was written
@@ -1846,8 +1842,6 @@ TEST_F(DoorFaultHarness, AnExportWhoseFolderFlushFailsLeavesOneWholeExport)
 // passing it.
 TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     struct Row
     {
         const char* name;
@@ -1937,8 +1931,6 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
 // making its destination, the folder above it and its folders.
 TEST_F(DoorFaultHarness, AFolderMadeWhoseFlushFailsGoesOrItsReasonNamesIt)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     constexpr std::size_t secondStrikes = 10;
     const std::vector<Case> table = cases();
     std::size_t struck = 0;
@@ -1990,8 +1982,6 @@ TEST_F(DoorFaultHarness, AFolderMadeWhoseFlushFailsGoesOrItsReasonNamesIt)
 // moved and appended to.
 TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     const fs::path root = m_base / "looks";
     const fs::path payload = m_base / "looks-payload";
     writeAll(payload, "new contents");
@@ -2108,8 +2098,6 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
 // that its copy stands there).
 TEST_F(DoorFaultHarness, AMoveAcrossFileSystemsWhoseLookAtItsSourceFailsSaysSo)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     if (m_other.empty())
         GTEST_SKIP() << "no folder on another file system than " << m_base;
     const fs::path root = m_base / "across";
@@ -2185,8 +2173,6 @@ TEST_F(DoorFaultHarness, AMoveAcrossFileSystemsWhoseLookAtItsSourceFailsSaysSo)
 // never a kind, an absence or a listing made of a failed look.
 TEST_F(DoorFaultHarness, TheLooksBelowAHeldFolderTellAFailedLookFromWhatIsThere)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     const fs::path root = m_base / "below";
     std::error_code error;
     fs::remove_all(root, error);
@@ -2225,8 +2211,6 @@ TEST_F(DoorFaultHarness, TheLooksBelowAHeldFolderTellAFailedLookFromWhatIsThere)
 // after a look).
 TEST_F(DoorFaultHarness, ALockThatCannotLookAtTheFileItGuardsIsNotTaken)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     for (const mode_t mode : {mode_t(0644), mode_t(0200)}) {
         SCOPED_TRACE(mode == 0644 ? "a file this user may read" : "a file this user may only write");
         const fs::path root = m_base / "guard";
@@ -2276,8 +2260,6 @@ TEST_F(DoorFaultHarness, ALockThatCannotLookAtTheFileItGuardsIsNotTaken)
 // contents back over it. Each step of the save struck with EIO in turn.
 TEST_F(DoorFaultHarness, ASettingsSaveThatCannotLookForAKilledSavesFileFails)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     const fs::path root = m_base / "kept";
     const fs::path temporary = m_base / "kept-tmp";
     // The number of a process that has ended.
@@ -2802,8 +2784,6 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
 // of the failed call's new file is left.
 TEST_F(DoorFaultHarness, AFailedSaveDoesNotPutBackOverARivalsSave)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     const fs::path root = m_base / "rival-put-back";
     const fs::path target = root / "d/t.txt";
     const fs::path source = root / "in/s.bin";
@@ -2877,8 +2857,6 @@ TEST_F(DoorFaultHarness, AFailedSaveDoesNotPutBackOverARivalsSave)
 // after it are those open before.
 TEST_F(DoorFaultHarness, ATreeCopyWhoseListenerThrowsClosesItsFolders)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     const fs::path root = m_base / "throwing-listener";
     std::error_code error;
     fs::remove_all(root, error);
@@ -2908,8 +2886,6 @@ TEST_F(DoorFaultHarness, ATreeCopyWhoseListenerThrowsClosesItsFolders)
 // the copy's own take-back removes that file with the rest it made.
 TEST_F(DoorFaultHarness, ATreeCopyTakesBackANewFileItsFailedCommitLeft)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     const std::vector<Case> table = cases();
     const auto row = std::find_if(table.begin(), table.end(), [](const Case& c) { return std::string(c.name) == "tree copy"; });
     ASSERT_NE(row, table.end()) << "the table has no tree copy";
@@ -2948,8 +2924,6 @@ TEST_F(DoorFaultHarness, ATreeCopyTakesBackANewFileItsFailedCommitLeft)
 // one it made right after that flush (another process's, empty) stays.
 TEST_F(DoorFaultHarness, AFailedMoveTakesBackOnlyTheFoldersItMade)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     struct Way
     {
         const char* target;  // below the root
@@ -3015,8 +2989,6 @@ TEST_F(DoorFaultHarness, AFailedMoveTakesBackOnlyTheFoldersItMade)
 // left standing.
 TEST_F(DoorFaultHarness, TemporaryResourceCopiesGoAtTheEndWhateverFailed)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     const fs::path root = m_base / "resource-copies";
     const auto setup = [&] {
         std::error_code error;
@@ -3079,8 +3051,6 @@ TEST_F(DoorFaultHarness, TemporaryResourceCopiesGoAtTheEndWhateverFailed)
 // export's place as the earlier export's.
 TEST_F(DoorFaultHarness, AFilePutWhereAFailedMoveWasToGoIsNotTakenForTheExports)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     const fs::path root = m_base / "rival-move";
     const fs::path folder = root / "exp";
     const fs::path payload = root / "second.bin";
@@ -3133,8 +3103,6 @@ TEST_F(DoorFaultHarness, AFilePutWhereAFailedMoveWasToGoIsNotTakenForTheExports)
 // it was, or says that it stands at the target.
 TEST_F(DoorFaultHarness, AnOperationByPathActsOnNoFileOfAFolderPutOnItsWay)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     struct Row
     {
         const char* name;
@@ -3253,8 +3221,6 @@ TEST_F(DoorFaultHarness, AnOperationByPathActsOnNoFileOfAFolderPutOnItsWay)
 // it, so that nothing of the door's is left there.
 TEST_F(DoorFaultHarness, ANewFileAFailedReplaceLeftGoesAtTheNextSaveIntoItsFolder)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     const fs::path root = m_base / "swap-left";
     const fs::path folder = root / "d";
     const fs::path payload = root / "new.bin";
@@ -3315,8 +3281,6 @@ TEST_F(DoorFaultHarness, ANewFileAFailedReplaceLeftGoesAtTheNextSaveIntoItsFolde
 // lock's folders or the export's own take it back.
 TEST_F(DoorFaultHarness, AnExportsTakeBackLeavesAFolderPutAtTheNameOfOneItMade)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     const fs::path root = m_base / "export-made-back";
     const fs::path payload = root / "payload.bin";
     const auto setup = [&] {
@@ -3369,8 +3333,6 @@ TEST_F(DoorFaultHarness, AnExportsTakeBackLeavesAFolderPutAtTheNameOfOneItMade)
 // below a held folder.
 TEST_F(DoorFaultHarness, TheTakeBackOfMadeFoldersLeavesAFolderPutAtTheirName)
 {
-    if (TestSupport::testPart().first != 0)
-        GTEST_SKIP() << "run in the first part";
     const fs::path root = m_base / "made-back";
     struct Form
     {
