@@ -32,6 +32,14 @@
 # changes a member no covered header follows, or when a listed header is
 # gone.
 #
+# A header's public calls are read as the compiler sees them: the macros it
+# defines or takes from the project's headers it includes are expanded, an
+# alias of ModificationContext is one, a nested class's access labels are
+# its own, and a function the header declares outside any class is one of
+# its calls. A name is drawn by one row whatever its overloads: one declared
+# with more parameter lists than `overloads` lists for it (one, unless
+# listed) fails until its row draws the new one and the count is listed.
+#
 #   scripts/check-instance-edits.sh [root]     (default: this checkout)
 #
 # Headers of the same kind the tester does not cover yet are printed as such.
@@ -238,33 +246,190 @@ def strip(text):
     return text
 
 
-def public_context_calls(path, cls):
-    """Names of the class's public member functions taking a ModificationContext."""
-    text = strip(open(path, encoding="utf-8").read())
-    m = re.search(r"\bclass\s+" + cls + r"\b[^;{]*\{", text)
-    if not m:
-        return set()
-    depth, i, start = 1, m.end(), m.end()
-    while depth and i < len(text):
-        depth += {"{": 1, "}": -1}.get(text[i], 0)
-        i += 1
-    body = text[start:i - 1]
-    names = set()
-    access = "private"
-    for piece in re.split(r"(\b(?:public|private|protected)\s*:(?!:))", body):
-        label = re.match(r"(public|private|protected)\s*:", piece)
-        if label:
-            access = label.group(1)
-            continue
-        if access != "public":
-            continue
-        for call in re.finditer(r"([A-Za-z_]\w*)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)", piece):
-            if "ModificationContext" in call.group(2) and not call.group(1).startswith("operator"):
-                names.add(call.group(1))
-    return names
-
-
+# The calls taking a context declared with several parameter lists, by how
+# many: the row of the name draws each (the list's `erase` takes one
+# position or a range). Any other name has one.
+overloads = {"ContainerListBase::erase": 2}
+overload_failures = set()
 failures = []
+# Words that open a parenthesis without naming a function.
+not_function_names = {"void", "bool", "char", "int", "unsigned", "signed", "short", "long", "float", "double",
+                      "auto", "const", "decltype", "noexcept", "alignas", "alignof", "sizeof", "static_assert",
+                      "requires", "explicit", "return", "if", "for", "while", "switch", "throw", "new", "delete"}
+
+
+def matching(text, at, opening, closing):
+    """The position after the bracket closing the one at `at`."""
+    depth = 0
+    for i in range(at, len(text)):
+        if text[i] == opening:
+            depth += 1
+        elif text[i] == closing:
+            depth -= 1
+            if depth == 0:
+                return i + 1
+    return len(text)
+
+
+def project_text(path, seen=None):
+    """The header's text with the macros it defines or takes from the
+    project's headers it includes expanded (a function made by a macro is a
+    function of the class), its comments and preprocessor lines gone, and
+    the names it or those headers give a ModificationContext by an alias."""
+    seen = set() if seen is None else seen
+    seen.add(os.path.realpath(path))
+    raw = re.sub(r"\\\n", " ", open(path, encoding="utf-8").read())
+    raw = re.sub(r"/\*.*?\*/", " ", raw, flags=re.S)
+    raw = re.sub(r"//[^\n]*", "", raw)
+    macros, aliases = {}, set()
+    for include in re.findall(r'^\s*#\s*include\s+"([^"]+)"', raw, flags=re.M):
+        included = os.path.join(root, include)
+        if os.path.exists(included) and os.path.realpath(included) not in seen:
+            _, more_macros, more_aliases = project_text(included, seen)
+            macros.update(more_macros)
+            aliases |= more_aliases
+    for m in re.finditer(r"^[ \t]*#[ \t]*define[ \t]+(\w+)(\(([^)]*)\))?[ \t]*([^\n]*)", raw, flags=re.M):
+        params = [p.strip() for p in m.group(3).split(",") if p.strip()] if m.group(2) is not None else None
+        macros[m.group(1)] = (params, m.group(4))
+    text = re.sub(r"^[ \t]*#[^\n]*", "", raw, flags=re.M)
+    for _ in range(8):
+        changed = False
+        for name, (params, body) in macros.items():
+            out, at = [], 0
+            for use in re.finditer(r"\b" + name + r"\b", text):
+                if use.start() < at:
+                    continue
+                if params is None:
+                    out += [text[at:use.start()], body]
+                    at = use.end()
+                    continue
+                opening = re.match(r"\s*\(", text[use.end():])
+                if not opening:
+                    continue
+                first = use.end() + opening.end() - 1
+                last = matching(text, first, "(", ")")
+                arguments, depth, current = [], 0, ""
+                for c in text[first + 1:last - 1]:
+                    if c == "," and depth == 0:
+                        arguments.append(current.strip())
+                        current = ""
+                        continue
+                    depth += {"(": 1, "[": 1, "{": 1, ")": -1, "]": -1, "}": -1}.get(c, 0)
+                    current += c
+                arguments.append(current.strip())
+                expansion = body
+                for index, param in enumerate(params):
+                    if param == "...":
+                        param, argument = "__VA_ARGS__", ", ".join(arguments[index:])
+                    else:
+                        argument = arguments[index] if index < len(arguments) else ""
+                    expansion = re.sub(r"#\s*" + param + r"\b", lambda _: '"' + argument + '"', expansion)
+                    expansion = re.sub(r"\b" + param + r"\b", lambda _: argument, expansion)
+                out += [text[at:use.start()], re.sub(r"\s*##\s*", "", expansion)]
+                at = last
+            if out:
+                text = "".join(out) + text[at:]
+                changed = True
+        if not changed:
+            break
+    for _ in range(4):
+        context = r"\b(?:ModificationContext" + "".join("|" + a for a in sorted(aliases)) + r")\b"
+        found = set(re.findall(r"\busing\s+(\w+)\s*=[^;]*" + context, text))
+        found |= set(re.findall(r"\btypedef\s[^;]*" + context + r"[^;]*?\b(\w+)\s*;", text))
+        if found <= aliases:
+            break
+        aliases |= found
+    return text, macros, aliases
+
+
+def flat(text):
+    """The text with each brace block but those of namespaces (and extern
+    blocks) emptied: what is left is declared at the level of the text."""
+    out, at = [], 0
+    for opening in re.finditer(r"\{", text):
+        if opening.start() < at:
+            continue
+        head = text[at:opening.start()]
+        if re.search(r"(\bnamespace\b[\w:\s]*|\bextern\s*\"[^\"]*\"\s*)$", head):
+            out.append(text[at:opening.end()])
+            at = opening.end()
+            continue
+        out.append(head + "{}")
+        at = matching(text, opening.start(), "{", "}")
+    return "".join(out) + text[at:]
+
+
+def context_calls(text, context):
+    """(name, parameters) of each function declared in the text taking a
+    ModificationContext (or an alias of it)."""
+    calls = []
+    for call in re.finditer(r"(~?[A-Za-z_]\w*)\s*\(", text):
+        name = call.group(1)
+        if name in not_function_names or name.startswith("operator"):
+            continue
+        first = call.end() - 1
+        parameters = text[first + 1:matching(text, first, "(", ")") - 1]
+        if re.search(context, parameters):
+            calls.append((name, " ".join(parameters.split())))
+    return calls
+
+
+def public_context_declarations(path, cls):
+    """(name, parameters) of each public member function of the class taking
+    a ModificationContext, and of each function the header declares outside
+    any class taking one: every overload, the class's own level only (a
+    nested class's access labels are its own)."""
+    text, _, aliases = project_text(path)
+    context = r"\b(?:ModificationContext" + "".join("|" + a for a in sorted(aliases)) + r")\b"
+    m = re.search(r"\b(class|struct)\s+" + cls + r"\b[^;{]*\{", text)
+    if not m:
+        return []
+    body = flat(text[m.end():matching(text, m.end() - 1, "{", "}") - 1])
+    calls = []
+    access = "public" if m.group(1) == "struct" else "private"
+    label = r"(\b(?:public|private|protected)(?:\s+Q_SLOTS)?\s*:(?!:)|\bQ_SIGNALS\s*:)"
+    for piece in re.split(label, body):
+        found = re.match(r"(public|private|protected|Q_SIGNALS)", piece)
+        if found and re.fullmatch(label, piece):
+            access = found.group(1)
+            continue
+        if access == "public":
+            calls += context_calls(piece, context)
+    calls += context_calls(flat(text), context)
+    return calls
+
+
+def signature(parameters):
+    """The parameters' types: default values and parameter names left out."""
+    kept, depth, current = [], 0, ""
+    for c in parameters + ",":
+        if c == "," and depth == 0:
+            kept.append(re.sub(r"\s*=.*$", "", current.strip(), flags=re.S))
+            current = ""
+            continue
+        depth += {"(": 1, "<": 1, "[": 1, "{": 1, ")": -1, ">": -1, "]": -1, "}": -1}.get(c, 0)
+        current += c
+    return ",".join(re.sub(r"\s*\b[A-Za-z_]\w*$", "", p) if re.search(r"[\w>&*]\s+[A-Za-z_]\w*$", p) else p
+                    for p in kept)
+
+
+def public_context_calls(path, cls):
+    """Names of the class's public member functions taking a ModificationContext;
+    a name declared with more parameter lists than `overloads` lists for it
+    (one, unless listed) fails: a row draws every overload of its name."""
+    declarations = public_context_declarations(path, cls)
+    for name in sorted({name for name, _ in declarations}):
+        kinds = {signature(parameters) for other, parameters in declarations if other == name}
+        listed = overloads.get(f"{cls}::{name}", 1)
+        if len(kinds) != listed and f"{cls}::{name}" not in overload_failures:
+            overload_failures.add(f"{cls}::{name}")
+            failures.append(f"{cls}::{name}: {len(kinds)} public overload(s) taking a context in "
+                            f"{os.path.relpath(path, root)}, {listed} listed in `overloads` of "
+                            f"scripts/check-instance-edits.sh (the row of the name draws each: draw the new one "
+                            f"and list their count)")
+    return {name for name, _ in declarations}
+
+
 list_edits = public_context_calls(os.path.join(root, "data/ContainerListBase.h"), "ContainerListBase")
 attribute_edits = public_context_calls(os.path.join(root, "data/Attribute.h"), "Attribute")
 union_edits = public_context_calls(os.path.join(root, "data/ContainerUnionBase.h"), "ContainerUnionBase")

@@ -38,6 +38,13 @@
 //   bridgings of one identifier and uids of their own (an old or hostile
 //   package); timed: the output renamed (the kept bridgings are read at
 //   its lookups, all the stale ones under one identifier).
+// - rename-onto-stale-bridgings, add-beside-stale-bridgings,
+//   remove-beside-stale-bridgings, rename-back-and-forth-beside-stale-
+//   bridgings: the same instance, its graph's output renamed to the stale
+//   bridgings' identifier, an output of that identifier added, the output
+//   removed (the node's connectors are built again, N of them placed
+//   before the one that goes), or the output renamed away and back ten
+//   times, one modification each.
 // - add-instanced-outputs-beside-inputs, remove-instanced-outputs-from-front-
 //   beside-inputs, move-instanced-outputs-beside-inputs, rename-instanced-
 //   outputs-beside-inputs: a graph of N connectable inputs (and N outputs,
@@ -599,9 +606,11 @@ double timeMoveInstancedInputsBesideOutputs(int n)
     return editInstancedOutputsBesideInputs(n, OutputEdit::MoveInput);
 }
 
-double timeRenameOverStaleBridgings(int n)
+/// The instance of the services' node, given besides its output's
+/// bridging N stale bridgings of one identifier and uids of their own,
+/// without history (an old or hostile package).
+Ptv::MVXData::Content::CompInstance* withStaleBridgings(InstancedServices& services, int n)
 {
-    InstancedServices services(1, 0);
     Ptv::MVXData::Content::CompInstance* instance = instanceOf(*services.node);
     if (!instance || instance->outputBridgings.size() != 1)
         Ptv::Bench::failAt("the instance's bridging before", n);
@@ -611,6 +620,13 @@ double timeRenameOverStaleBridgings(int n)
         stale->uid.setValueNoHistory(std::uint32_t(5000000 + i));
         instance->outputBridgings.pushBackNoHistory(stale);
     }
+    return instance;
+}
+
+double timeRenameOverStaleBridgings(int n)
+{
+    InstancedServices services(1, 0);
+    Ptv::MVXData::Content::CompInstance* instance = withStaleBridgings(services, n);
     const std::uint32_t uid = instance->outputBridgings.itemAt(0)->uid.value();
     Ptv::MVXData::Content::GraphOutput* output = services.instanced->graphOutputs.itemAt(0);
     Ptv::Bench::TimedRegion timed;
@@ -624,6 +640,46 @@ double timeRenameOverStaleBridgings(int n)
         Ptv::Bench::failAt("the instance's bridging after", n);
     return seconds;
 }
+
+/// The edits of the stale-bridgings neighbours: the output renamed to the
+/// identifier the stale bridgings share, an output of that identifier
+/// added, the output removed, and the output renamed away and back ten
+/// times (one modification each).
+enum class StaleEdit { RenameOnto, AddOfTheirName, Remove, RenameBackAndForth };
+
+double editBesideStaleBridgings(int n, StaleEdit edit)
+{
+    InstancedServices services(1, 0);
+    Ptv::MVXData::Content::CompInstance* instance = withStaleBridgings(services, n);
+    Ptv::MVXData::Content::GraphOutput* output = services.instanced->graphOutputs.itemAt(0);
+    Graph* graph = services.instanced;
+    Ptv::Bench::TimedRegion timed;
+    const int rounds = edit == StaleEdit::RenameBackAndForth ? 10 : 1;
+    for (int round = 0; round < rounds; ++round) {
+        services.edit([&](ModificationContext& context) {
+            if (edit == StaleEdit::RenameOnto)
+                output->identifier.setValue(context, std::string("stale"));
+            else if (edit == StaleEdit::AddOfTheirName)
+                DataController::createGraphOutput(context, *graph, QStringLiteral("stale"), 0, DataController::AppendIndex);
+            else if (edit == StaleEdit::Remove)
+                graph->graphOutputs.eraseObject(context, output);
+            else
+                output->identifier.setValue(context, std::string(round % 2 == 0 ? "away" : "o_0"));
+            return true;
+        });
+    }
+    const double seconds = timed.seconds();
+    // The node shows one connector per bridging, the stale ones included.
+    if (services.instanceConnectorCount() != int(instance->outputBridgings.size())
+        || int(instance->outputBridgings.size()) < n)
+        Ptv::Bench::failAt("the instance's connectors after", n);
+    return seconds;
+}
+
+double timeRenameOntoStaleBridgings(int n) { return editBesideStaleBridgings(n, StaleEdit::RenameOnto); }
+double timeAddBesideStaleBridgings(int n) { return editBesideStaleBridgings(n, StaleEdit::AddOfTheirName); }
+double timeRemoveBesideStaleBridgings(int n) { return editBesideStaleBridgings(n, StaleEdit::Remove); }
+double timeRenameBackAndForthBesideStaleBridgings(int n) { return editBesideStaleBridgings(n, StaleEdit::RenameBackAndForth); }
 
 const std::vector<Ptv::Bench::LinearCase>& cases()
 {
@@ -644,6 +700,10 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
         {"rename-instanced-inputs-several", 300, timeRenameInstancedInputsSeveral},
         {"label-instanced-inputs", 300, timeLabelInstancedInputs},
         {"rename-over-stale-bridgings", 2000, timeRenameOverStaleBridgings},
+        {"rename-onto-stale-bridgings", 2000, timeRenameOntoStaleBridgings},
+        {"add-beside-stale-bridgings", 2000, timeAddBesideStaleBridgings},
+        {"remove-beside-stale-bridgings", 2000, timeRemoveBesideStaleBridgings},
+        {"rename-back-and-forth-beside-stale-bridgings", 2000, timeRenameBackAndForthBesideStaleBridgings},
         {"add-instanced-outputs-beside-inputs", 300, timeAddInstancedOutputsBesideInputs},
         {"remove-instanced-outputs-from-front-beside-inputs", 300, timeRemoveInstancedOutputsFromFrontBesideInputs},
         {"move-instanced-outputs-beside-inputs", 300, timeMoveInstancedOutputsBesideInputs},

@@ -83,21 +83,29 @@ void ReferenceArrivals::unsubscribe(Subscriber* subscriber)
     }
 }
 
+QString ReferenceArrivals::keyOfDetached(const Ptv::Data::BaseObject* object)
+{
+    // No object URL begins with a '#'.
+    return object ? QStringLiteral("#%1").arg(quintptr(object), 0, 16) : QString();
+}
+
 void ReferenceArrivals::arrived(Ptv::Data::BaseObject* object)
 {
     if (!object || m_subscribers.isEmpty())
-        return;
-    const auto bucket = m_subscribers.constFind(keyOfObject(object));
-    if (bucket == m_subscribers.constEnd())
         return;
     // A subscriber may file itself elsewhere or go while it is told, or end
     // these arrivals.
     const Ptv::Core::LifeGuard alive(m_life);
     std::vector<Subscriber*> told;
-    told.reserve(bucket->filed);
-    for (Subscriber* subscriber : bucket->slots) {
-        if (subscriber)
-            told.push_back(subscriber);
+    for (const QString& key : {keyOfObject(object), keyOfDetached(object)}) {
+        const auto bucket = m_subscribers.constFind(key);
+        if (bucket == m_subscribers.constEnd())
+            continue;
+        told.reserve(told.size() + bucket->filed);
+        for (Subscriber* subscriber : bucket->slots) {
+            if (subscriber)
+                told.push_back(subscriber);
+        }
     }
     Ptv::Core::FirstFailure failure;
     for (Subscriber* subscriber : told) {

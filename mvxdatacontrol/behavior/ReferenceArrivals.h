@@ -39,6 +39,11 @@ public:
     static QString keyOfUrl(const QString& url);
     /// The key of an item of a loaded package (its own object URL).
     static QString keyOfObject(const Ptv::Data::BaseObject* object);
+    /// The key of that very object, out of the tree: what follows an item
+    /// from inside a branch that is out of the tree (a node of a graph
+    /// deleted, whose deletion an undo may bring back) waits under it for
+    /// the branch's item (the graph) to enter the tree again.
+    static QString keyOfDetached(const Ptv::Data::BaseObject* object);
 
     /// Files the subscriber under the key (an empty key files nothing),
     /// taking it out from under its previous key.

@@ -86,8 +86,12 @@ public:
         return list;
     }
 
+    /// `holder`: the graph holding the ghost's node, when the node is out
+    /// of the tree (its graph deleted, say): the ghost waits for that graph
+    /// to enter the tree again (an undo brings it back) instead of the one
+    /// its path names.
     void wait(CompInstanceNodeController* controller, std::uint32_t packageUid, const QString& path,
-              Graph* former)
+              Graph* former, const Ptv::Data::BaseObject* holder)
     {
         // A ghost built again keeps hearing the graph it lost.
         if (const auto waiting = m_arrivals.find(controller); !former && waiting != m_arrivals.end())
@@ -95,7 +99,8 @@ public:
         leave(controller);
         m_waiting[packageUid].insert(controller);
         m_keys[controller] = packageUid;
-        const QString graphKey = Behavior::ReferenceArrivals::keyOfUrl(path);
+        const QString graphKey = holder ? Behavior::ReferenceArrivals::keyOfDetached(holder)
+                                        : Behavior::ReferenceArrivals::keyOfUrl(path);
         if (!graphKey.isEmpty() || (former && former->isAttachedToRoot())) {
             auto arrival = std::make_unique<GraphArrival>(*this, controller, former);
             Behavior::ReferenceArrivals::compGraphs().subscribe(arrival.get(), graphKey);
@@ -364,8 +369,12 @@ void CompInstanceNodeController::buildInstanceDescription()
         const QString path = getGraphPath();
         // The graph followed until now (renamed, say) is still watched:
         // the ghost hears it take its name back.
+        // A node out of the tree follows no graph until its own graph
+        // comes back.
+        const Ptv::Data::BaseObject* holder =
+            data->isAttachedToRoot() || !data->parent() ? nullptr : data->parent()->parent();
         GhostInstanceWaitList::instance().wait(this, path.isEmpty() ? 0u : UrlTools::getDependencyUid(path), path,
-                                               m_watchedGraph.get());
+                                               m_watchedGraph.get(), holder);
     } else {
         GhostInstanceWaitList::instance().leave(this);
     }

@@ -86,6 +86,9 @@ public:
     const Candidates* named(const std::string& identifier) const { return m_keys.find(nameKey(identifier)); }
     const Candidates* numbered(std::uint32_t number) const { return m_keys.find(numberKey(number)); }
 
+    /// Whether the connector is filed here.
+    bool holds(const ConnectorController* connector) const { return connector && connector->m_index == this; }
+
     /// The position of the connector in the list, or -1 when it is not
     /// filed here; the record is made first when it was dropped.
     template <typename List>

@@ -42,6 +42,15 @@ public:
         return m_index.positionOf(m_items, connector);
     }
 
+    /// Whether the connector is in the list: no position is asked for, so
+    /// that asking between insertions that drop the positions record (see
+    /// `ConnectorIndex`) costs nothing.
+    bool contains(const Connector* connector) const
+    {
+        if (!indexed())
+            return m_items.contains(connector);
+        return m_index.holds(connector);
+    }
     /// The position of the first connector with the identifier, or -1.
     qsizetype indexOfIdentifier(const std::string& identifier) const
     {

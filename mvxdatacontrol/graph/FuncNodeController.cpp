@@ -14,6 +14,7 @@
 #include "mvxdata/content/FuncGraph.h"
 #include "mvxdata/content/FuncNode.h"
 #include "mvxdata/content/Function.h"
+#include "mvxdata/content/Graph.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Function.h"
 #include "mvxdata/desc/Functions.h"
@@ -82,9 +83,7 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
     m_typeListener.connect(this, &FuncNodeController::onTypeAttributeChanged);
     m_connectionsListener.connect(this, &FuncNodeController::onConnectionsChanged);
 
-    if (const std::string url = getInstancedFunctionUrl(); !url.empty())
-        Behavior::ReferenceArrivals::functions().subscribe(this,
-                                                           Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(url)));
+    waitForArrivals();
     // The URL names the first item of its name, whatever its kind: a folder
     // or a resource there hides the functions of the name, and its list is
     // heard for one to become the named one.
@@ -117,6 +116,7 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
 FuncNodeController::~FuncNodeController()
 {
     Behavior::ReferenceArrivals::functions().unsubscribe(this);
+    Behavior::ReferenceArrivals::compGraphs().unsubscribe(this);
     m_outputTypeErrors.reset();
     m_functionControllerConnection.disconnect();
     m_functionController.reset();
@@ -500,8 +500,43 @@ void FuncNodeController::watchFunction(Function* function)
 
 void FuncNodeController::referenceArrived(Ptv::Data::BaseObject* object)
 {
-    if (dynamic_cast<Function*>(object) && isNodeAlive())
+    if (!isNodeAlive())
+        return;
+    if (m_waitsForHolder) {
+        waitForArrivals();
+        if (m_waitsForHolder)
+            return;
+        // Back in the tree: the URL names an item again, whose list is
+        // heard from now on.
+        FuncNode* data = m_node.get();
+        m_namedWatch.follow(namedObject(), data->topmostAncestor(), QString::fromStdString(getInstancedFunctionUrl()));
         onNamedFunctionChanged();
+        return;
+    }
+    if (dynamic_cast<Function*>(object))
+        onNamedFunctionChanged();
+}
+
+void FuncNodeController::waitForArrivals()
+{
+    m_waitsForHolder = false;
+    Behavior::ReferenceArrivals::compGraphs().unsubscribe(this);
+    FuncNode* data = m_node.get();
+    if (data && !data->isAttachedToRoot()) {
+        for (Ptv::Data::BaseObject* holder = data->parent(); holder; holder = holder->parent()) {
+            const bool function = dynamic_cast<Function*>(holder) != nullptr;
+            if (!function && !dynamic_cast<Ptv::MVXData::Content::Graph*>(holder))
+                continue;
+            // Each kind is told of its arrivals apart.
+            Behavior::ReferenceArrivals::functions().unsubscribe(this);
+            (function ? Behavior::ReferenceArrivals::functions() : Behavior::ReferenceArrivals::compGraphs())
+                .subscribe(this, Behavior::ReferenceArrivals::keyOfDetached(holder));
+            m_waitsForHolder = true;
+            return;
+        }
+    }
+    Behavior::ReferenceArrivals::functions().subscribe(
+        this, Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(getInstancedFunctionUrl())));
 }
 
 bool FuncNodeController::describes(const Function& function) const

@@ -144,8 +144,14 @@ private:
     /// one, and describes the node from it.
     void onNamedFunctionChanged();
     /// A function of the URL's name entered the live tree (its package
-    /// loaded later, or brought back by an undo).
+    /// loaded later, or brought back by an undo), or the item holding the
+    /// node, out of the tree, came back to it.
     void referenceArrived(Ptv::Data::BaseObject* object) override;
+    /// Waits for a function of the URL's name to enter the live tree; a
+    /// node out of the tree (the function holding it deleted, say), which
+    /// names nothing, waits for the nearest function or compositing graph
+    /// holding it to come back first.
+    void waitForArrivals();
     /// Listens to the function (its inputs and itself), no longer to the
     /// one watched before.
     void watchFunction(Ptv::MVXData::Content::Function* function);
@@ -205,6 +211,8 @@ private:
     Ptv::Data::ListenerBridge<9, 157> m_connectionsListener;
     /// The description is a ghost's, made of the node's links.
     bool m_describedByLinks = false;
+    /// Whether the node, out of the tree, waits for its holder to come back.
+    bool m_waitsForHolder = false;
     /// The URL names the first item of its name, whatever its kind (a
     /// folder or a resource there hides the functions of the name): another
     /// of that name coming before it, moving, or it leaving makes another

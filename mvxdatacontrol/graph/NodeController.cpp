@@ -403,12 +403,12 @@ bool NodeController::removeOutputConnectorController(OutputConnectorController* 
 
 bool NodeController::holdsConnector(const InputConnectorController* connector) const
 {
-    return m_inputs.indexOf(connector) >= 0;
+    return m_inputs.contains(connector);
 }
 
 bool NodeController::holdsConnector(const OutputConnectorController* connector) const
 {
-    return m_outputs.indexOf(connector) >= 0;
+    return m_outputs.contains(connector);
 }
 
 bool NodeController::deleteInputConnectorController(InputConnectorController* connector)
@@ -436,7 +436,7 @@ void NodeController::clearInputConnectorControllers()
     // a listener took out is passed over.
     const QList<InputConnectorController*> present = m_inputs.items();
     for (InputConnectorController* connector : present) {
-        if (m_inputs.indexOf(connector) >= 0 && !deleteInputConnectorController(connector))
+        if (m_inputs.contains(connector) && !deleteInputConnectorController(connector))
             return;
     }
 }
@@ -445,7 +445,7 @@ void NodeController::clearOutputConnectorControllers()
 {
     const QList<OutputConnectorController*> present = m_outputs.items();
     for (OutputConnectorController* connector : present) {
-        if (m_outputs.indexOf(connector) >= 0 && !deleteOutputConnectorController(connector))
+        if (m_outputs.contains(connector) && !deleteOutputConnectorController(connector))
             return;
     }
 }

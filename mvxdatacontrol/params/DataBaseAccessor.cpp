@@ -6,6 +6,7 @@
 #include "data/BranchWalk.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/package/PackageListener.h"
 
@@ -74,6 +75,14 @@ void DataBaseAccessor::replaceMetaDataValue(Ptv::Data::ModificationContext& cont
 {
     if (replacements.empty())
         return;
+    // A replacement the package cannot store is refused before anything
+    // changes: stored, it would fail every later save of the package.
+    for (const auto& [from, to] : replacements) {
+        if (!from.isEmpty() && !isStorableText(to.toStdString())) {
+            warnUnstorable(QStringLiteral("The replacement of \"%1\"").arg(from));
+            return;
+        }
+    }
     Ptv::Data::BranchWalk::preOrder(&object, [&](BaseObject* visited) {
         if (!metaPackageEntered(*visited))
             return false;

@@ -54,6 +54,8 @@ public:
     /// then replaced, with one undo record per applying pair. A pair with an
     /// empty text to find applies nowhere. Packages whose listener has its
     /// active bit clear are skipped. Runs inside the caller's modification.
+    /// Replacements a package cannot store (`isStorableText`) are refused,
+    /// with the reason on the log: nothing changes.
     static void replaceMetaDataValue(Ptv::Data::ModificationContext& context, const Replacements& replacements,
                                      Ptv::Data::BaseObject& object, bool partial);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ScopedPushLogDelegate.h"
 #include "data/HistoryScratch.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Dependency.h"
@@ -11,6 +12,8 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/package/PackageListener.h"
 #include "mvxdatacontrol/params/DataBaseAccessor.h"
+
+#include "PackagesListFixture.h"
 
 using namespace Ptv::MVXData::Content;
 using Ptv::Data::BaseObject;
@@ -145,6 +148,31 @@ TEST_F(DataBaseAccessorTest, EmptyTextsAndInactivePackagesAreLeftAlone)
                   DataBaseAccessor::replaceMetaDataValue(context, Pairs{{"banana", "x"}}, *package, false);
               }),
               0u);
+}
+
+// A replacement holding a text a package cannot store (a control
+// character XML cannot hold), beside a storable one, in whole or partial
+// mode, is refused with the reason on the log: nothing changes and no undo
+// record is made.
+TEST_F(DataBaseAccessorTest, ReplacementsAPackageCannotStoreAreRefused)
+{
+    using Pairs = DataBaseAccessor::Replacements;
+    const auto log = QSharedPointer<PackagesListFixture::LogRecorder>::create();
+    const Ptv::Core::Log::ScopedPushLogDelegate scope(log);
+    const QString unstorable[] = {QStringLiteral("x\u0001y"), QStringLiteral("\u001f")};
+    int warned = 0;
+    for (const QString& text : unstorable) {
+        for (const bool partial : {false, true}) {
+            EXPECT_EQ(inEdit([&](ModificationContext& context) {
+                          DataBaseAccessor::replaceMetaDataValue(
+                              context, Pairs{{"wood", "oak"}, {partial ? "nan" : "banana", text}}, *package, partial);
+                      }),
+                      0u);
+            EXPECT_EQ(graph->attributes.label.value(), "banana");
+            EXPECT_EQ(graph->identifier.value(), "wood");
+            EXPECT_EQ(log->texts(1, QStringLiteral("StorableText")).size(), ++warned);
+        }
+    }
 }
 
 TEST_F(DataBaseAccessorTest, PostOrderWalkStopsAtTheFirstRefusal)

@@ -8,7 +8,10 @@
 # declares; the same for the MDL and the module instances' tables, whose
 # rows and list targets written once in the shared test support count for
 # each table that calls them, and only for those. Private calls and calls
-# taking no context are no edits. A new header that follows an item named
+# taking no context are no edits. A public edit hidden from a plain reading (after a nested
+# class's access labels, with a default value of nested parentheses,
+# through an alias of the context, made by a macro, declared outside the
+# class, a new overload) fails too. A new header that follows an item named
 # by a path fails until it is covered or listed, and so does a listed one
 # that is gone. A frame left out of the frame tables or of the tables the
 # steps draw from fails, and so does a tester that no longer runs a step's
@@ -85,6 +88,24 @@ sed -i 's|    void resynchronize();|    void resynchronize();\n    void rebuild(
 expect added 1 "Graph::graphOutputs.swap: an edit" "Package::content.swap: an edit" \
   "GraphOutput::identifier.reset: an edit" "SyncCompInstance::retarget: an edit"
 grep -q "peek\|rebuild" "$work/added.out" && fail "added: a call without a context or a private call was taken for an edit"
+
+# A public edit hidden from a plain reading: declared after a nested class
+# with access labels of its own, with a default value holding nested
+# parentheses, through an alias of the context, made by a macro (of the
+# header or of a project header it includes), declared outside the class,
+# or a new overload of a call listed as no edit; each fails, named.
+fresh hidden
+sync="$work/hidden/mvxdatacontrol/behavior/SyncCompInstance.h"
+sed -i 's|^class SyncCompInstance |#define SYNC_EDIT(name, ...) void name(__VA_ARGS__);\nclass SyncCompInstance |' "$sync"
+sed -i 's|    SyncCompInstance();|    SyncCompInstance();\n    struct Options\n    {\n    private:\n        int level = 0;\n    };\n    void retarget(Ptv::Data::ModificationContext\& context);\n    void rename(Ptv::Data::ModificationContext\& context, std::string name = std::string(std::size_t(2), '"'"'x'"'"'));\n    using Context = Ptv::Data::ModificationContext;\n    void relink(Context\& context);\n    SYNC_EDIT(reorder, Ptv::Data::ModificationContext\& context, int offset)\n    SYNC_EDIT(peek, int offset)\n    EDIT_OF_INCLUDED(retype)\n    void attach(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context, bool again);|' "$sync"
+printf '#pragma once\n#define EDIT_OF_INCLUDED(name) \\\n    void name(Ptv::Data::ModificationContext& context);\n' > "$work/hidden/data/EditMacros.h"
+sed -i 's|^#pragma once|#pragma once\n#include "data/EditMacros.h"|' "$sync"
+printf '\nnamespace Ptv::MVXDataControl::Behavior {\nvoid retargetAll(Ptv::Data::ModificationContext& context);\n}\n' >> "$sync"
+expect hidden 1 "SyncCompInstance::retarget: an edit" "SyncCompInstance::rename: an edit" "SyncCompInstance::relink: an edit" \
+  "SyncCompInstance::reorder: an edit" "SyncCompInstance::retype: an edit" "SyncCompInstance::retargetAll: an edit" \
+  "SyncCompInstance::attach: 2 public overload(s) taking a context"
+grep -q "SyncCompInstance::attach: listed as no edit" "$work/hidden.out" && fail "hidden: a nested class's access label hid the calls after it"
+grep -q "SyncCompInstance::level\|Options\|SyncCompInstance::peek" "$work/hidden.out" && fail "hidden: a nested class's member was taken for the class's"
 
 # A new edit of unions is one of each followed union (a value input's
 # default value, which the MDL instances follow), not of the lists; the

@@ -26,6 +26,7 @@
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
@@ -1216,6 +1217,316 @@ TEST_F(FrameFixture, OutputsSwappingNamesAreFollowedInPlace)
         ASSERT_TRUE(services.undoLast());
         services.executed.clear();
         expectAsBuiltAfresh("undone again");
+    }
+}
+
+// Edits of several items of the instanced graph in one edit, in every
+// frame: renames, a move and a swap; a rename and then a failed nested
+// removal of the renamed output and of another; a failed nested rename and
+// then the removal; an output removed and made again of its name; the node
+// moved; an input removed while another takes its name. Where each holds
+// the instance is as fresh builds give; afterwards everything is as before
+// and follows later edits.
+TEST_F(FrameFixture, SeveralItemsEditedInOneEditInEveryFrame)
+{
+    ASSERT_NE(controller(), nullptr);
+    before = dataText();
+    const auto nestedFailing = [&](const std::function<void(ModificationContext&)>& inner) {
+        const auto nested = Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+            [inner](ModificationContext& c) {
+                inner(c);
+                return false;
+            },
+            QStringLiteral("Nested")));
+        services.commands->execute(nested);
+    };
+    inEveryFrame("rename, move, swap", [&](ModificationContext& context) {
+        GraphOutput* o1 = graphOutput("o1");
+        GraphOutput* o2 = graphOutput("o2");
+        GraphOutput* o3 = graphOutput("o3");
+        o1->identifier.setValue(context, "x");
+        gb->graphOutputs.move(context, 2, 0);
+        o2->identifier.setValue(context, "o3");
+        o3->identifier.setValue(context, "o2");
+    }, [] {});
+    inEveryFrame("rename then failed nested removal of it and of another", [&](ModificationContext& context) {
+        graphOutput("o1")->identifier.setValue(context, "o1b");
+        nestedFailing([&](ModificationContext& c) {
+            gb->graphOutputs.eraseObject(c, graphOutput("o1b"));
+            gb->graphOutputs.eraseObject(c, graphOutput("o2"));
+        });
+        graphOutput("o2")->identifier.setValue(context, "o2b");
+    }, [] {});
+    inEveryFrame("failed nested rename, then removal", [&](ModificationContext& context) {
+        nestedFailing([&](ModificationContext& c) { graphOutput("o1")->identifier.setValue(c, "o9"); });
+        gb->graphOutputs.eraseObject(context, graphOutput("o1"));
+    }, [] {});
+    inEveryFrame("removed and made again of the same name", [&](ModificationContext& context) {
+        gb->graphOutputs.eraseObject(context, graphOutput("o1"));
+        DataController::createGraphOutput(context, *gb, QStringLiteral("o1"), 13, DataController::AppendIndex);
+    }, [] {});
+    inEveryFrame("node moved, output renamed", [&](ModificationContext& context) {
+        ga->compNodes.move(context, 0, 1);
+        graphOutput("o2")->identifier.setValue(context, "o2b");
+    }, [] {});
+    inEveryFrame("input removed and renamed", [&](ModificationContext& context) {
+        gb->paramInputs.eraseObject(context, gb->paramInputs.itemAt(0));
+        gb->paramInputs.itemAt(0)->identifier.setValue(context, "img");
+    }, [] {});
+}
+
+// The packages list of the services.
+Ptv::MVXData::Content::PackagesList* hostileRoot(BehaviorTest::Services& services)
+{
+    return dynamic_cast<Ptv::MVXData::Content::PackagesList*>(services.packages->getRoot().get());
+}
+
+// The instance node, the instanced graph, the node reading the instance or
+// the package of either removed in one edit with edits of the instanced
+// graph, or the graph moved to the instance's package or renamed away and
+// back around an output's rename, in every frame: afterwards the instance
+// is as fresh builds give and follows later edits.
+TEST_F(FrameFixture, RemovalsBesideEditsOfTheInstancedGraphInEveryFrame)
+{
+    ASSERT_NE(controller(), nullptr);
+    before = dataText();
+    const auto root = [&] { return hostileRoot(services); };
+    ASSERT_NE(root(), nullptr);
+    const std::vector<std::pair<std::string, std::function<void(ModificationContext&)>>> shapes = {
+        {"rename then node removed", [&](ModificationContext& c) {
+             graphOutput("o1")->identifier.setValue(c, "o1b");
+             ga->compNodes.eraseObject(c, node);
+         }},
+        {"node removed then rename", [&](ModificationContext& c) {
+             ga->compNodes.eraseObject(c, node);
+             graphOutput("o1")->identifier.setValue(c, "o1b");
+             gb->graphOutputs.eraseObject(c, graphOutput("o2"));
+         }},
+        {"rename then graph removed", [&](ModificationContext& c) {
+             graphOutput("o1")->identifier.setValue(c, "o1b");
+             gb->graphOutputs.move(c, 0, 2);
+             b->content.eraseObject(c, gb);
+         }},
+        {"node and graph removed", [&](ModificationContext& c) {
+             b->content.eraseObject(c, gb);
+             ga->compNodes.eraseObject(c, node);
+         }},
+        {"graph and reader removed", [&](ModificationContext& c) {
+             ga->compNodes.eraseObject(c, reader);
+             b->content.eraseObject(c, gb);
+         }},
+        {"package of the graph removed after a rename", [&](ModificationContext& c) {
+             graphOutput("o1")->identifier.setValue(c, "o1b");
+             root()->content.eraseObject(c, b);
+         }},
+        {"package of the instance removed, then the graph edited", [&](ModificationContext& c) {
+             root()->content.eraseObject(c, a);
+             graphOutput("o1")->identifier.setValue(c, "o1b");
+             gb->graphOutputs.eraseObject(c, graphOutput("o2"));
+             gb->paramInputs.eraseObject(c, gb->paramInputs.itemAt(0));
+         }},
+        {"both packages removed", [&](ModificationContext& c) {
+             root()->content.eraseObject(c, b);
+             root()->content.eraseObject(c, a);
+         }},
+        {"graph moved into the instance's package and renamed output", [&](ModificationContext& c) {
+             Ptv::Data::ContainerListBase::moveToList(c, b->content, std::size_t(b->content.indexOf(gb)), a->content, 0);
+             graphOutput("o1")->identifier.setValue(c, "o1b");
+         }},
+        {"graph renamed away, output renamed, renamed back", [&](ModificationContext& c) {
+             gb->identifier.setValue(c, "gz");
+             graphOutput("o1")->identifier.setValue(c, "o1b");
+             gb->identifier.setValue(c, "gb");
+         }},
+    };
+    for (const auto& [name, edit] : shapes) {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            const std::string step = name + ", " + BehaviorTest::frameName(frame);
+            SCOPED_TRACE(step);
+            const bool holds = BehaviorTest::runInFrame(services, frame, edit, &ga->attributes.description);
+            if (holds)
+                ASSERT_TRUE(services.undoLast());
+            services.executed.clear();
+            expectInStepAndFollowing(step);
+        }
+    }
+}
+
+// A listener of the instanced graph's outputs, hearing an output's rename
+// (first of all listeners), removes the instance node, or the instanced
+// graph, or the reading node and renames another output, in every frame:
+// where the edit holds with the reader's removal the controller is as one
+// built afresh; afterwards everything is as before and follows later edits.
+TEST_F(FrameFixture, AListenerRemovingTheNodeOrTheGraphWhileARenameIsDelivered)
+{
+    ASSERT_NE(controller(), nullptr);
+    before = dataText();
+    for (int what = 0; what < 3; ++what) {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            const std::string step = std::to_string(what) + ", " + BehaviorTest::frameName(frame);
+            SCOPED_TRACE(step);
+            bool done = false;
+            Ptv::Data::ListenerBridge<0, 3> hearer;
+            hearer.connect([&](const Ptv::Data::DataMessage& message) {
+                if (done || !message.context)
+                    return;
+                done = true;
+                if (what == 0 && node->parent())
+                    ga->compNodes.eraseObject(*message.context, node);
+                if (what == 1 && gb->parent())
+                    b->content.eraseObject(*message.context, gb);
+                if (what == 2 && node->parent()) {
+                    ga->compNodes.eraseObject(*message.context, reader);
+                    graphOutput("o3")->identifier.setValue(*message.context, "o3z");
+                }
+            });
+            gb->graphOutputs.addListener(hearer);
+            const bool holds = BehaviorTest::runInFrame(
+                services, frame, [&](ModificationContext& c) { graphOutput("o1")->identifier.setValue(c, "o1b"); },
+                &ga->attributes.description);
+            gb->graphOutputs.removeListener(&hearer);
+            if (holds) {
+                if (what == 2)
+                    expectAsBuiltAfresh(step);
+                ASSERT_TRUE(services.undoLast());
+            }
+            services.executed.clear();
+            expectInStepAndFollowing(step);
+        }
+    }
+}
+
+// Two instance nodes of gb in ga, an instance of gb in gc and an instance
+// of gc in gd (an instance of a graph holding an instance), through edits
+// of several of them in one edit, in every frame: each instance is as
+// fresh builds give while the edit holds and afterwards, and follows a
+// later rename.
+TEST_F(FrameFixture, TwoInstancesOfOneGraphAndAnInstanceOfAnInstanceInEveryFrame)
+{
+    ASSERT_NE(controller(), nullptr);
+    CompNode* second = BehaviorTest::addInstanceNode(services, *ga, *gb);
+    // gc (in a) holds an instance of gb; gd (in b) instances gc.
+    Graph* gc = BehaviorTest::addGraph(*a, "gc", 40, {{"c1", 41, 1}});
+    CompNode* inner = nullptr;
+    services.edit([&](ModificationContext& context) {
+        inner = DataController::createInstanceNode(context, *gc, Ptv::Data::DataPointerBox<Graph>(gb));
+    });
+    Graph* gd = BehaviorTest::addGraph(*b, "gd", 50, {});
+    CompNode* outer = nullptr;
+    services.edit([&](ModificationContext& context) {
+        outer = DataController::createInstanceNode(context, *gd, Ptv::Data::DataPointerBox<Graph>(gc));
+    });
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(outer, nullptr);
+    services.executed.clear();
+    const auto forEachNode = [&](const std::string& step) {
+        CompNode* const kept = node;
+        Graph* const keptGraph = ga;
+        Graph* const keptInstanced = gb;
+        for (CompNode* each : {kept, second, inner}) {
+            if (!each->isAttachedToRoot())
+                continue;
+            SCOPED_TRACE(each == kept ? "first" : each == second ? "second" : "inner");
+            node = each;
+            ga = static_cast<Graph*>(each->parent()->parent());
+            expectSynchronised(step);
+            expectAsBuiltWhole(step);
+        }
+        node = outer;
+        ga = gd;
+        gb = gc;
+        if (gc->isAttachedToRoot() && gc->identifier.value() == "gc") {
+            expectSynchronised(step + " (outer)");
+            expectAsBuiltWhole(step + " (outer)");
+        }
+        node = kept;
+        ga = keptGraph;
+        gb = keptInstanced;
+    };
+    forEachNode("at the start");
+    const std::string start = dataText();
+    const std::vector<std::pair<std::string, std::function<void(ModificationContext&)>>> shapes = {
+        {"swap and remove the second node", [&](ModificationContext& c) {
+             graphOutput("o1")->identifier.setValue(c, "o2x");
+             graphOutput("o2")->identifier.setValue(c, "o1");
+             graphOutput("o2x")->identifier.setValue(c, "o2");
+             ga->compNodes.eraseObject(c, second);
+         }},
+        {"remove the inner node, rename gc's output, rename gb's", [&](ModificationContext& c) {
+             gc->compNodes.eraseObject(c, inner);
+             gc->graphOutputs.itemAt(0)->identifier.setValue(c, "c1b");
+             graphOutput("o3")->identifier.setValue(c, "o3b");
+         }},
+        {"gc removed, gb output removed", [&](ModificationContext& c) {
+             a->content.eraseObject(c, gc);
+             gb->graphOutputs.eraseObject(c, graphOutput("o1"));
+         }},
+        {"gc renamed to gb's name in a", [&](ModificationContext& c) {
+             gc->identifier.setValue(c, "gb");
+             graphOutput("o1")->identifier.setValue(c, "o1b");
+         }},
+    };
+    for (const auto& [name, edit] : shapes) {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            const std::string step = name + ", " + BehaviorTest::frameName(frame);
+            SCOPED_TRACE(step);
+            const bool holds = BehaviorTest::runInFrame(services, frame, edit, &ga->attributes.description);
+            if (holds) {
+                forEachNode(step + " held");
+                ASSERT_TRUE(services.undoLast());
+            }
+            services.executed.clear();
+            EXPECT_EQ(dataText(), start);
+            forEachNode(step + " after");
+            rename("o1", "o1z");
+            forEachNode(step + " renamed");
+            ASSERT_TRUE(services.undoLast());
+            services.executed.clear();
+        }
+    }
+}
+
+// The controller of the graph holding the instance is asked for while the
+// graph is deleted (the deletion not yet undone), or inside an edit that
+// deleted it and is then cancelled: once the graph is back, the instance
+// node's controller follows the instanced graph as one built afresh does
+// (it waited for its own graph to come back, not for the instanced one).
+TEST_F(FrameFixture, AControllerAskedForWhileItsGraphIsDeletedFollowsOnceItIsBack)
+{
+    ASSERT_NE(controller(), nullptr);
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "undone" : "rolled back");
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(ga)) {
+            ga->removeListener(listener);
+            delete listener;
+        }
+        Package* holder = a;
+        if (undo) {
+            services.edit([&](ModificationContext& context) { a->content.eraseObject(context, ga); });
+            ASSERT_EQ(ga->parent(), nullptr);
+            ASSERT_NE(controller(), nullptr);
+            EXPECT_TRUE(controller()->isGhost());
+            ASSERT_TRUE(services.undoLast());
+        } else {
+            services.modifier->executeModification(
+                [&](ModificationContext& context) {
+                    services.commands->execute(Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+                        [&](ModificationContext& inner) {
+                            holder->content.eraseObject(inner, ga);
+                            return true;
+                        },
+                        QStringLiteral("Nested"))));
+                    EXPECT_NE(controller(), nullptr);
+                    context.cancel();
+                    return false;
+                },
+                QStringLiteral("Cancelled"));
+        }
+        services.executed.clear();
+        ASSERT_TRUE(ga->isAttachedToRoot());
+        expectSynchronised("back");
+        expectAsBuiltWhole("back");
+        expectAsBuiltAfresh("back");
     }
 }
 

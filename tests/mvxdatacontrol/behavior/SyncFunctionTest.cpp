@@ -511,6 +511,42 @@ TEST_F(FunctionInstanceFixture, TheCallersControllerFollowsTheFunctionBroughtBac
     }
 }
 
+// The caller's controller is asked for while the function holding the
+// caller is out of the tree (deleted, the deletion not yet undone): once
+// the undo brings the function back, the controller follows the called
+// function as one built afresh does, and its later edits.
+TEST_F(FunctionInstanceFixture, TheCallersControllerAskedForWhileItsFunctionIsDeletedFollowsOnceItIsBack)
+{
+    build(true);
+    FuncGraph* body = bodyOf(fa);
+    const auto live = [&] {
+        return describeCaller(*FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(body)), 1);
+    };
+    const auto forget = [&] {
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(body)) {
+            body->removeListener(listener);
+            delete listener;
+        }
+    };
+    const std::string first = live();
+    forget();
+    services.edit([&](ModificationContext& context) { a->content.eraseObject(context, fa); });
+    ASSERT_FALSE(fa->isAttachedToRoot());
+    EXPECT_EQ(live(), first);
+    const auto* off = dynamic_cast<FuncNodeController*>(
+        FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(body))->findNodeController(1));
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(off->getInstancedFunction().get(), nullptr);
+    ASSERT_TRUE(services.undoLast());
+    services.executed.clear();
+    EXPECT_EQ(live(), first);
+    services.edit([&](ModificationContext& context) { fb->paramInputs.itemAt(0)->identifier.setValue(context, "z"); });
+    EXPECT_NE(live().find(" z/z q/q r/r"), std::string::npos) << live();
+    const std::string renamed = live();
+    forget();
+    EXPECT_EQ(live(), renamed);
+}
+
 namespace {
 
 /// The shapes of a folder or a resource named as the called function.
