@@ -1710,7 +1710,8 @@ std::vector<const LayerStack*> UsdArcDependencies::stacksHolding(const SdfLayer*
     if (const auto stacks = m_layerStacks.find(layer); stacks != m_layerStacks.end()) {
         for (const LayerStack* stack : stacks->second) {
             countCompositionWork();
-            if (const auto filed = m_stackRanges.find(stack); filed != m_stackRanges.end())
+            const auto filed = m_stackRanges.find(stack);
+            if (filed != m_stackRanges.end() && stack->holds(layer))
                 found.emplace_back(*filed->second.begin(), stack);
         }
     }
