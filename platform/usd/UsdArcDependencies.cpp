@@ -430,6 +430,8 @@ void UsdArcDependencies::rebuild()
     m_layers.clear();
     m_awaitingSites.clear();
     m_ranges.clear();
+    m_stackRanges.clear();
+    m_layerStacks.clear();
     m_places.clear();
     m_refirsted.clear();
     m_refirstedPaths.clear();
@@ -444,6 +446,7 @@ void UsdArcDependencies::rebuild()
     for (const SdfLayerRefPtr& layer : root->stack->layers)
         use(layer.get()).hold(root->id, root->sourceRoot);
     m_rootRange = root->id;
+    fileStack(*root);
     filePlace(*root);
     m_pending[0].push_back(root->id);
     m_ranges.emplace(root->id, std::move(root));
@@ -476,6 +479,7 @@ uint64_t UsdArcDependencies::link(const Range& owner, const SdfPath& sitePath, c
     for (const SdfLayerRefPtr& layer : made->stack->layers)
         use(layer.get()).hold(made->id, made->sourceRoot);
     const uint64_t id = made->id;
+    fileStack(*made);
     filePlace(*made);
     m_pending[made->depth].push_back(id);
     m_ranges.emplace(id, std::move(made));
@@ -991,6 +995,7 @@ void UsdArcDependencies::dropRanges(std::vector<uint64_t> ranges)
             m_rangesDropped.push_back(found->first);
         const std::unique_ptr<Range> dropped = std::move(found->second);
         m_ranges.erase(found);
+        unfileStack(*dropped);
         unfilePlace(*dropped);
         for (const SdfLayerRefPtr& layer : dropped->stack->layers)
             releaseRange(layer.get(), dropped->id, dropped->sourceRoot);
@@ -1586,7 +1591,9 @@ std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)
             use(came).hold(held->id, held->sourceRoot);
         for (const SdfLayer* went : change.went)
             releaseRange(went, held->id, held->sourceRoot);
+        unfileStack(*held);
         held->stack = change.stack;
+        fileStack(*held);
     }
     // Then the sites of each: their arcs as the new stacks compose them
     // (working one over may drop ranges).
@@ -1662,51 +1669,65 @@ bool UsdArcDependencies::rootStackHolds(const SdfLayer* layer) const
     return root && root->stack->holds(layer);
 }
 
-bool UsdArcDependencies::rootRangeAloneHolds(const SdfLayer* layer, const LayerStack* stack) const
+void UsdArcDependencies::fileStack(const Range& held)
 {
-    const Range* root = range(m_rootRange);
-    if (!root || root->stack.get() != stack)
-        return false;
-    const auto found = m_layers.find(layer);
-    return found != m_layers.end() && found->second.ranges.size() == 1 && found->second.ranges.count(m_rootRange) > 0;
+    std::set<uint64_t>& ranges = m_stackRanges[held.stack.get()];
+    if (ranges.empty()) {
+        for (const SdfLayerRefPtr& layer : held.stack->layers)
+            m_layerStacks[layer.get()].insert(held.stack.get());
+    }
+    ranges.insert(held.id);
 }
 
-void UsdArcDependencies::rootLayersChanged(const std::vector<const SdfLayer*>& came,
-                                           const std::vector<const SdfLayer*>& went)
+void UsdArcDependencies::unfileStack(const Range& held)
 {
-    const ChangeScope scope(*this);
-    const SdfPath& rootSource = SdfPath::AbsoluteRootPath();
-    for (const SdfLayer* layer : came)
-        use(layer).hold(m_rootRange, rootSource);
-    for (const SdfLayer* layer : went)
-        releaseRange(layer, m_rootRange, rootSource);
-    // The sites the layers' records author, with the stack as it is now:
-    // the others author the same arcs as before.
-    std::set<SdfPath> paths;
-    for (const std::vector<const SdfLayer*>* layers : {&came, &went}) {
-        for (const SdfLayer* layer : *layers)
-            paths.insert(layer->GetArcSites().begin(), layer->GetArcSites().end());
-    }
-    for (const SdfPath& path : paths) {
-        // Working a site over may drop others, never the root range.
-        if (Range* root = range(m_rootRange))
-            reworkSite(*root, path, false);
-    }
+    const auto filed = m_stackRanges.find(held.stack.get());
+    if (filed == m_stackRanges.end())
+        return;
+    filed->second.erase(held.id);
+    if (!filed->second.empty())
+        return;
+    m_stackRanges.erase(filed);
+    for (const SdfLayerRefPtr& layer : held.stack->layers)
+        unfileLayer(layer.get(), held.stack.get());
 }
 
-std::vector<UsdArcDependencies::RangePlace> UsdArcDependencies::rangesSharingStack(const SdfLayer* layer) const
+void UsdArcDependencies::unfileLayer(const SdfLayer* layer, const LayerStack* stack)
 {
-    std::vector<RangePlace> places;
-    const auto found = m_layers.find(layer);
-    if (found == m_layers.end())
-        return places;
-    for (uint64_t id : found->second.ranges) {
-        const Range* holding = range(id);
-        if (id == m_rootRange || !holding || (!places.empty() && places.front().stack != holding->stack.get()))
-            return {};
-        places.push_back(RangePlace{id, holding->stack.get(), holding->sourceRoot, holding->targetRoot});
+    const auto stacks = m_layerStacks.find(layer);
+    if (stacks == m_layerStacks.end())
+        return;
+    stacks->second.erase(stack);
+    if (stacks->second.empty())
+        m_layerStacks.erase(stacks);
+}
+
+std::vector<const LayerStack*> UsdArcDependencies::stacksHolding(const SdfLayer* layer) const
+{
+    // Each stack once, however many ranges hold it, in the order of their
+    // first ranges.
+    std::vector<std::pair<uint64_t, const LayerStack*>> found;
+    if (const auto stacks = m_layerStacks.find(layer); stacks != m_layerStacks.end()) {
+        for (const LayerStack* stack : stacks->second) {
+            countCompositionWork();
+            const auto filed = m_stackRanges.find(stack);
+            if (filed != m_stackRanges.end() && stack->holds(layer))
+                found.emplace_back(*filed->second.begin(), stack);
+        }
     }
-    return places;
+    std::sort(found.begin(), found.end());
+    std::vector<const LayerStack*> stacks;
+    stacks.reserve(found.size());
+    for (const auto& [first, stack] : found)
+        stacks.push_back(stack);
+    return stacks;
+}
+
+std::vector<uint64_t> UsdArcDependencies::rangesOver(const LayerStack* stack) const
+{
+    const auto filed = m_stackRanges.find(stack);
+    return filed == m_stackRanges.end() ? std::vector<uint64_t>()
+                                        : std::vector<uint64_t>(filed->second.begin(), filed->second.end());
 }
 
 std::vector<UsdArcDependencies::RangePlace> UsdArcDependencies::rangePlaces(const SdfLayer* layer) const
@@ -1724,20 +1745,83 @@ std::vector<UsdArcDependencies::RangePlace> UsdArcDependencies::rangePlaces(cons
     return places;
 }
 
-void UsdArcDependencies::stackLayersChanged(const std::vector<uint64_t>& ranges,
-                                            const std::vector<const SdfLayer*>& came,
-                                            const std::vector<const SdfLayer*>& went)
+std::vector<std::vector<UsdArcDependencies::RangePlace>>
+UsdArcDependencies::stackLayersChanged(const std::vector<StackLayers>& changes)
 {
     const ChangeScope scope(*this);
-    for (uint64_t id : ranges) {
-        const Range* held = range(id);
-        if (!held)
-            continue;
-        for (const SdfLayer* layer : came)
-            use(layer).hold(id, held->sourceRoot);
-        for (const SdfLayer* layer : went)
-            releaseRange(layer, id, held->sourceRoot);
+    // Every range holds what its stack holds now before any site is worked
+    // over (which may drop ranges of the other stacks, letting go of their
+    // stacks' layers): held or let go as a range made holds its stack's
+    // layers, the layers' records read once per range root, whichever
+    // ranges share it.
+    std::vector<std::vector<RangePlace>> placed(changes.size());
+    for (size_t c = 0; c < changes.size(); ++c) {
+        const StackLayers& change = changes[c];
+        // The stack is filed under the layers it holds now.
+        if (m_stackRanges.count(change.stack)) {
+            for (const SdfLayer* layer : change.came)
+                m_layerStacks[layer].insert(change.stack);
+            for (const SdfLayer* layer : change.went)
+                unfileLayer(layer, change.stack);
+        }
+        std::vector<const SdfLayer*> layers(change.came);
+        layers.insert(layers.end(), change.went.begin(), change.went.end());
+        std::unordered_map<SdfPath, bool, SdfPath::Hash> recordsAt;
+        for (uint64_t id : change.ranges) {
+            const Range* held = range(id);
+            if (!held)
+                continue;
+            for (const SdfLayer* layer : change.came)
+                use(layer).hold(id, held->sourceRoot);
+            for (const SdfLayer* layer : change.went)
+                releaseRange(layer, id, held->sourceRoot);
+            const auto [known, first] = recordsAt.try_emplace(held->sourceRoot, false);
+            if (first) {
+                countCompositionWork(layers.size());
+                known->second = std::any_of(layers.begin(), layers.end(), [held](const SdfLayer* layer) {
+                    return layer->GetPrimData(held->sourceRoot) != nullptr;
+                });
+            }
+            // A layer holds records below the range's root only with one at it.
+            if (known->second)
+                placed[c].push_back(RangePlace{id, held->stack.get(), held->sourceRoot, held->targetRoot});
+        }
     }
+    // The sites the layers' records author below each range's root, with
+    // the stack as it is now: the others author the same arcs as before.
+    // The lists kept of the records at a site of the range hold no record
+    // of a layer that came, or one of a layer that went: they are made
+    // again when next needed.
+    for (size_t c = 0; c < changes.size(); ++c) {
+        std::vector<const SdfLayer*> layers(changes[c].came);
+        layers.insert(layers.end(), changes[c].went.begin(), changes[c].went.end());
+        for (const RangePlace& place : placed[c]) {
+            std::set<SdfPath> paths;
+            for (const SdfLayer* layer : layers) {
+                const std::set<SdfPath>& sites = layer->GetArcSites();
+                for (auto it = sites.lower_bound(place.sourceRoot); it != sites.end() && it->HasPrefix(place.sourceRoot);
+                     ++it)
+                    paths.insert(*it);
+            }
+            countCompositionWork(paths.size());
+            if (Range* held = range(place.id)) {
+                for (auto& [path, site] : held->sites) {
+                    if (!site.surroundings)
+                        continue;
+                    countCompositionWork(layers.size());
+                    if (std::any_of(layers.begin(), layers.end(),
+                                    [&path](const SdfLayer* layer) { return layer->GetPrimData(path) != nullptr; }))
+                        site.surroundings.reset();
+                }
+            }
+            for (const SdfPath& path : paths) {
+                // Working a site over may drop other ranges, this one too.
+                if (Range* live = range(place.id))
+                    reworkSite(*live, path, false);
+            }
+        }
+    }
+    return placed;
 }
 
 const std::unordered_set<uint64_t>* UsdArcDependencies::rangesOf(const SdfLayer* layer) const

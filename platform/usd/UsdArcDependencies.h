@@ -229,13 +229,6 @@ public:
     std::vector<SdfPath> layerMade(const std::string& identifier);
     /// Whether the root layer stack holds the layer.
     bool rootStackHolds(const SdfLayer* layer) const;
-    /// Whether the stack is the root range's and the root range alone holds
-    /// the layer (no arc reaches a stack that holds it).
-    bool rootRangeAloneHolds(const SdfLayer* layer, const LayerStack* stack) const;
-    /// Layers came into and went out of the root range's stack, which was
-    /// edited in place (a sublayer put in or taken out): the range holds
-    /// them or not, and the arc sites their records author are worked over.
-    void rootLayersChanged(const std::vector<const SdfLayer*>& came, const std::vector<const SdfLayer*>& went);
     /// A range that holds a layer: its stack and where its namespace lands.
     struct RangePlace
     {
@@ -244,13 +237,26 @@ public:
         SdfPath sourceRoot;
         SdfPath targetRoot;
     };
-    /// The ranges that hold the layer, when they are not the root range and
-    /// all share one stack; none otherwise.
-    std::vector<RangePlace> rangesSharingStack(const SdfLayer* layer) const;
-    /// Layers that author no arcs came into and went out of the stack of the
-    /// ranges, which was edited in place: the ranges hold them or not.
-    void stackLayersChanged(const std::vector<uint64_t>& ranges, const std::vector<const SdfLayer*>& came,
-                            const std::vector<const SdfLayer*>& went);
+    /// The stacks of the ranges that hold the layer, each once, in the order
+    /// their first ranges were made.
+    std::vector<const LayerStack*> stacksHolding(const SdfLayer* layer) const;
+    /// The ranges over the stack, in the order they were made.
+    std::vector<uint64_t> rangesOver(const LayerStack* stack) const;
+    /// Layers that came into and went out of a stack edited in place (a
+    /// sublayer put in or taken out), for the ranges over it.
+    struct StackLayers
+    {
+        const LayerStack* stack = nullptr;
+        std::vector<uint64_t> ranges;
+        std::vector<const SdfLayer*> came;
+        std::vector<const SdfLayer*> went;
+    };
+    /// The ranges of each change hold its layers or not (all of them before
+    /// any site is worked over), and the arc sites those layers' records
+    /// author below each range's root are worked over. Answers, for each
+    /// change, the ranges at whose roots the layers hold records (below the
+    /// others they hold none), in the order given.
+    std::vector<std::vector<RangePlace>> stackLayersChanged(const std::vector<StackLayers>& changes);
     /// Every range that holds the layer, the root range too, in the order
     /// they were made.
     std::vector<RangePlace> rangePlaces(const SdfLayer* layer) const;
@@ -446,6 +452,11 @@ private:
     /// Drops the ranges with the sites they list, unlinking their arcs in
     /// turn.
     void dropRanges(std::vector<uint64_t> ranges);
+    /// Files the range among the ranges over its stack, or takes it out
+    /// (the stack filed under its layers while ranges are over it).
+    void fileStack(const Range& range);
+    void unfileStack(const Range& range);
+    void unfileLayer(const SdfLayer* layer, const LayerStack* stack);
     /// Takes the site's entries out of the indexes; answers the ranges its
     /// arcs reach.
     std::vector<uint64_t> unindexSite(const Range& range, const SdfPath& path, Site& site);
@@ -470,6 +481,10 @@ private:
     uint64_t m_nextId = 1;
     uint64_t m_rootRange = 0;
     std::unordered_map<uint64_t, std::unique_ptr<Range>> m_ranges;
+    /// The ranges over each stack, by id, and the stacks of ranges that
+    /// hold each layer.
+    std::unordered_map<const LayerStack*, std::set<uint64_t>> m_stackRanges;
+    std::unordered_map<const SdfLayer*, std::unordered_set<const LayerStack*>> m_layerStacks;
     /// The ranges of each place, by depth: the first is the shallowest.
     std::unordered_map<RangeKey, std::map<size_t, uint64_t>, RangeKeyHash> m_places;
     /// Places whose first range changed, to be brought up to date.

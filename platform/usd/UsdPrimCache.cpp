@@ -403,7 +403,7 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
     if (!m_dependencies.uses(change.layer))
         return;
     if (change.kind == LayerChange::SublayerChange) {
-        if (m_stackSteps.stepRootStack(change, out) || m_stackSteps.stepArcStack(change, out)) {
+        if (m_stackSteps.stepHeldStacks(change, out)) {
             followUsedLayers(out);
             return;
         }

@@ -5,6 +5,7 @@
 #include "platform/usd/UsdPrimCache.h"
 #include "platform/usd/UsdPrimComposer.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -35,41 +36,9 @@ void StackSteps::awaitTaken(const LayerChange& change, const SublayerStep& step)
         m_cache.await(*change.subLayerPath);
 }
 
-bool StackSteps::stepRootStack(const LayerChange& change, std::vector<MappedChange>* out)
+void StackSteps::rootTopsChanged(const LayerStack& stack, const LayerStack& part, size_t position, bool inserted,
+                                 bool names, std::vector<MappedChange>* out)
 {
-    if (change.subLayerIndex < 0 || !change.subLayerPath)
-        return false;
-    const auto cached = m_cache.m_stacks.find(m_cache.m_rootLayer.get());
-    if (cached == m_cache.m_stacks.end() || !cached->second)
-        return false;
-    // The stack is edited in place: the prims' nodes, the bookkeeping's root
-    // range and this table share it, and no other range holds the edited
-    // layer (so no other stack is this one).
-    const LayerStackPtr held = cached->second;
-    LayerStack& stack = const_cast<LayerStack&>(*held);
-    const SdfLayer* edited = change.layer;
-    if (!m_cache.m_dependencies.rootRangeAloneHolds(edited, &stack))
-        return false;
-    SublayerStep step;
-    if (!stack.placeSublayerStep(change, &step))
-        return false;
-    const LayerStack& part = step.part;
-    const size_t position = step.position;
-    const bool inserted = change.subLayerInserted;
-    // Counted before the stack changes, when the names are kept.
-    const bool names = m_cache.m_root && m_cache.m_root->childrenValid;
-    if (names && !part.layers.empty() && !inserted
-        && (!m_rootNamesCounted || m_rootNamesStack != &stack))
-        countRootNames(stack);
-    stack.takeSublayerStep(change, step);
-    awaitTaken(change, step);
-    // The bookkeeping: the layers that came or went, and their arc sites.
-    std::vector<const SdfLayer*> layers;
-    layers.reserve(part.layers.size());
-    for (const SdfLayerRefPtr& layer : part.layers)
-        layers.push_back(layer.get());
-    m_cache.m_dependencies.rootLayersChanged(inserted ? layers : std::vector<const SdfLayer*>(),
-                                     inserted ? std::vector<const SdfLayer*>() : layers);
     // The prims at the top of the layers' namespaces came, went or changed
     // (all their records came or went at once); no other prim did.
     const bool weakest = position + (inserted ? part.layers.size() : 0) == stack.layers.size();
@@ -122,7 +91,6 @@ bool StackSteps::stepRootStack(const LayerChange& change, std::vector<MappedChan
         out->push_back(MappedChange{path, true});
     }
     out->push_back(MappedChange{absoluteRoot, false});
-    return true;
 }
 
 bool StackSteps::takeMadeLayer(const SdfLayerRefPtr& made, const LayerStackPtr& held,
@@ -149,145 +117,178 @@ bool StackSteps::takeMadeLayer(const SdfLayerRefPtr& made, const LayerStackPtr& 
     LayerStack& stack = const_cast<LayerStack&>(*held);
     if (!stack.takeMadeLayer(step))
         return false;
-    m_cache.m_dependencies.stackLayersChanged(ranges, {made.get()}, {});
+    m_cache.m_dependencies.stackLayersChanged({UsdArcDependencies::StackLayers{held.get(), ranges, {made.get()}, {}}});
     if (stack.root() == m_cache.m_rootLayer.get())
         out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), false});
     return true;
 }
 
-bool StackSteps::stepArcStack(const LayerChange& change, std::vector<MappedChange>* out)
+void StackSteps::placeChanged(const UsdArcDependencies::RangePlace& place, const LayerStack& stack,
+                              const LayerStack& part, bool inserted, std::vector<MappedChange>* out)
 {
-    if (change.subLayerIndex < 0 || !change.subLayerPath || m_cache.m_dependencies.rootStackHolds(change.layer))
+    // The records of the layers at the range's root land on the prim
+    // that authors the arc; their children's prims are composed afresh.
+    std::vector<const PrimSpecData*> records;
+    for (const SdfLayerRefPtr& layer : part.layers) {
+        if (const PrimSpecData* data = layer->GetPrimData(place.sourceRoot))
+            records.push_back(data);
+    }
+    if (records.empty())
+        return;
+    out->push_back(MappedChange{place.targetRoot, true});
+    const auto found = m_cache.m_index.find(place.targetRoot);
+    if (found == m_cache.m_index.end())
+        return;
+    PrimEntry& entry = *found->second;
+    // The layers that went held the only records of the range's root (its
+    // node goes, with the nodes its arcs made), or author arcs there (its
+    // node makes others).
+    const bool arcs = std::any_of(part.layers.begin(), part.layers.end(), [&place](const SdfLayerRefPtr& layer) {
+        return layer->GetArcSites().count(place.sourceRoot) > 0;
+    });
+    if (arcs || (!inserted && !stack.hasPrimSpec(place.sourceRoot))) {
+        m_cache.invalidate(place.targetRoot);
+        return;
+    }
+    // The one node of the range (a prim reaching it twice is composed
+    // afresh).
+    size_t node = entry.nodes.size();
+    size_t count = 0;
+    for (size_t i = 0; i < entry.nodes.size() && count < 2; ++i) {
+        if (!entry.nodes[i].passive() && entry.nodes[i].range == place.id) {
+            node = count == 0 ? i : node;
+            ++count;
+        }
+    }
+    if (count != 1 || entry.nodes[node].path != place.sourceRoot) {
+        m_cache.invalidate(place.targetRoot);
+        return;
+    }
+    // The kinds of opinions the layers author, read again from the node
+    // on where the node (or a weaker one) gave them or, with layers that
+    // came, none was found.
+    OpinionSet authored{false, false, false, false};
+    bool children = false;
+    for (const PrimSpecData* data : records) {
+        authored.specifier = authored.specifier || data->specifier != SdfSpecifierOver;
+        authored.type = authored.type || !data->typeName.IsEmpty();
+        authored.active = authored.active || data->field(SdfFieldKeys->Active);
+        authored.instanceable = authored.instanceable || data->field(SdfFieldKeys->Instanceable);
+        children = children || !data->children.empty();
+    }
+    // Node ids are not in strength order (a node an arc edit put in
+    // has a later id than weaker ones): the order keys tell.
+    const auto reread = [&entry, node, inserted](int32_t from) {
+        return inserted ? from < 0 || !entry.stronger(uint32_t(from), uint32_t(node))
+                        : from >= 0 && size_t(from) == node;
+    };
+    const bool wasActive = entry.activeOwn;
+    const bool wasInstanceable = entry.instanceable;
+    const SdfSpecifier wasSpecifier = entry.specifier;
+    OpinionSet wanted{false, false, false, false};
+    if (authored.specifier && reread(entry.specifierFrom)) {
+        wanted.specifier = true;
+        entry.specifierFrom = -1;
+        entry.specifier = SdfSpecifierOver;
+    }
+    if (authored.type && reread(entry.typeFrom)) {
+        wanted.type = true;
+        entry.typeFrom = -1;
+        entry.typeName = TfToken();
+    }
+    if (authored.active && reread(entry.activeFrom)) {
+        wanted.active = true;
+        entry.activeFrom = -1;
+        entry.activeOwn = true;
+    }
+    if (authored.instanceable && reread(entry.instanceableFrom)) {
+        wanted.instanceable = true;
+        entry.instanceableFrom = -1;
+        entry.instanceable = false;
+    }
+    PrimComposer::readOpinions(entry, node, wanted);
+    // What the prim's descendants inherit changed: they are composed
+    // afresh with it.
+    if (entry.activeOwn != wasActive || entry.instanceable != wasInstanceable || entry.specifier != wasSpecifier
+        || m_cache.m_composer.stateFlags(entry) != entry.flags) {
+        m_cache.invalidate(place.targetRoot);
+        return;
+    }
+    if (!children)
+        return;
+    entry.childrenValid = false;
+    entry.childOrderValid = false;
+    std::unordered_set<TfToken, TfToken::HashFunctor> met;
+    for (const PrimSpecData* data : records) {
+        for (const TfToken& name : data->children) {
+            if (!met.insert(name).second)
+                continue;
+            const SdfPath path = place.targetRoot.AppendChild(name);
+            m_cache.invalidate(path);
+            out->push_back(MappedChange{path, true});
+        }
+    }
+}
+
+bool StackSteps::stepHeldStacks(const LayerChange& change, std::vector<MappedChange>* out)
+{
+    if (change.subLayerIndex < 0 || !change.subLayerPath)
         return false;
-    const std::vector<UsdArcDependencies::RangePlace> places = m_cache.m_dependencies.rangesSharingStack(change.layer);
-    if (places.empty())
+    UsdArcDependencies& dependencies = m_cache.m_dependencies;
+    const std::vector<const LayerStack*> stacks = dependencies.stacksHolding(change.layer);
+    if (stacks.empty())
         return false;
-    // The stack is edited in place: the ranges, the arcs that reach it, the
-    // prims' nodes and this table share it.
-    const auto cached = m_cache.m_stacks.find(places.front().stack->root());
-    if (cached == m_cache.m_stacks.end() || cached->second.get() != places.front().stack)
-        return false;
-    const LayerStackPtr held = cached->second;
-    LayerStack& stack = const_cast<LayerStack&>(*held);
-    SublayerStep step;
-    if (!stack.placeSublayerStep(change, &step))
-        return false;
-    // Layers that author arcs would change the ranges' sites and the prims'
-    // nodes: the stack is built again then.
-    for (const SdfLayerRefPtr& layer : step.part.layers) {
-        if (!layer->GetArcSites().empty())
+    // Each stack is edited in place: the ranges over it, the arcs that reach
+    // it, the prims' nodes and the cache's table share it. Every step is
+    // found before any is taken, so that nothing changed when one cannot be.
+    struct Stepped
+    {
+        LayerStackPtr held;
+        SublayerStep step;
+        bool names = false;
+    };
+    std::vector<Stepped> steps(stacks.size());
+    const bool inserted = change.subLayerInserted;
+    for (size_t i = 0; i < stacks.size(); ++i) {
+        const auto cached = m_cache.m_stacks.find(stacks[i]->root());
+        if (cached == m_cache.m_stacks.end() || cached->second.get() != stacks[i])
+            return false;
+        steps[i].held = cached->second;
+        if (!stacks[i]->placeSublayerStep(change, &steps[i].step))
             return false;
     }
-    stack.takeSublayerStep(change, step);
-    awaitTaken(change, step);
-    std::vector<const SdfLayer*> layers;
-    layers.reserve(step.part.layers.size());
-    for (const SdfLayerRefPtr& layer : step.part.layers)
-        layers.push_back(layer.get());
-    std::vector<uint64_t> ids;
-    for (const UsdArcDependencies::RangePlace& place : places)
-        ids.push_back(place.id);
-    const bool inserted = change.subLayerInserted;
-    m_cache.m_dependencies.stackLayersChanged(ids, inserted ? layers : std::vector<const SdfLayer*>(),
-                                      inserted ? std::vector<const SdfLayer*>() : layers);
-    for (const UsdArcDependencies::RangePlace& place : places) {
-        // The records of the layers at the range's root land on the prim
-        // that authors the arc; their children's prims are composed afresh.
-        std::vector<const PrimSpecData*> records;
-        for (const SdfLayerRefPtr& layer : step.part.layers) {
-            if (const PrimSpecData* data = layer->GetPrimData(place.sourceRoot))
-                records.push_back(data);
+    for (Stepped& stepped : steps) {
+        LayerStack& stack = const_cast<LayerStack&>(*stepped.held);
+        const LayerStack& part = stepped.step.part;
+        if (stack.root() == m_cache.m_rootLayer.get()) {
+            // Counted before the stack changes, when the names are kept.
+            stepped.names = m_cache.m_root && m_cache.m_root->childrenValid;
+            if (stepped.names && !part.layers.empty() && !inserted
+                && (!m_rootNamesCounted || m_rootNamesStack != &stack))
+                countRootNames(stack);
         }
-        if (records.empty())
-            continue;
-        out->push_back(MappedChange{place.targetRoot, true});
-        const auto found = m_cache.m_index.find(place.targetRoot);
-        if (found == m_cache.m_index.end())
-            continue;
-        PrimEntry& entry = *found->second;
-        // The layers that went held the only records of the range's root:
-        // its node goes, with the nodes its arcs made.
-        if (!inserted && !stack.hasPrimSpec(place.sourceRoot)) {
-            m_cache.invalidate(place.targetRoot);
-            continue;
-        }
-        // The one node of the range (a prim reaching it twice is composed
-        // afresh).
-        size_t node = entry.nodes.size();
-        size_t count = 0;
-        for (size_t i = 0; i < entry.nodes.size() && count < 2; ++i) {
-            if (!entry.nodes[i].passive() && entry.nodes[i].range == place.id) {
-                node = count == 0 ? i : node;
-                ++count;
-            }
-        }
-        if (count != 1 || entry.nodes[node].path != place.sourceRoot) {
-            m_cache.invalidate(place.targetRoot);
-            continue;
-        }
-        // The kinds of opinions the layers author, read again from the node
-        // on where the node (or a weaker one) gave them or, with layers that
-        // came, none was found.
-        OpinionSet authored{false, false, false, false};
-        bool children = false;
-        for (const PrimSpecData* data : records) {
-            authored.specifier = authored.specifier || data->specifier != SdfSpecifierOver;
-            authored.type = authored.type || !data->typeName.IsEmpty();
-            authored.active = authored.active || data->field(SdfFieldKeys->Active);
-            authored.instanceable = authored.instanceable || data->field(SdfFieldKeys->Instanceable);
-            children = children || !data->children.empty();
-        }
-        // Node ids are not in strength order (a node an arc edit put in
-        // has a later id than weaker ones): the order keys tell.
-        const auto reread = [&entry, node, inserted](int32_t from) {
-            return inserted ? from < 0 || !entry.stronger(uint32_t(from), uint32_t(node))
-                            : from >= 0 && size_t(from) == node;
-        };
-        const bool wasActive = entry.activeOwn;
-        const bool wasInstanceable = entry.instanceable;
-        const SdfSpecifier wasSpecifier = entry.specifier;
-        OpinionSet wanted{false, false, false, false};
-        if (authored.specifier && reread(entry.specifierFrom)) {
-            wanted.specifier = true;
-            entry.specifierFrom = -1;
-            entry.specifier = SdfSpecifierOver;
-        }
-        if (authored.type && reread(entry.typeFrom)) {
-            wanted.type = true;
-            entry.typeFrom = -1;
-            entry.typeName = TfToken();
-        }
-        if (authored.active && reread(entry.activeFrom)) {
-            wanted.active = true;
-            entry.activeFrom = -1;
-            entry.activeOwn = true;
-        }
-        if (authored.instanceable && reread(entry.instanceableFrom)) {
-            wanted.instanceable = true;
-            entry.instanceableFrom = -1;
-            entry.instanceable = false;
-        }
-        PrimComposer::readOpinions(entry, node, wanted);
-        // What the prim's descendants inherit changed: they are composed
-        // afresh with it.
-        if (entry.activeOwn != wasActive || entry.instanceable != wasInstanceable || entry.specifier != wasSpecifier
-            || m_cache.m_composer.stateFlags(entry) != entry.flags) {
-            m_cache.invalidate(place.targetRoot);
-            continue;
-        }
-        if (!children)
-            continue;
-        entry.childrenValid = false;
-        entry.childOrderValid = false;
-        std::unordered_set<TfToken, TfToken::HashFunctor> met;
-        for (const PrimSpecData* data : records) {
-            for (const TfToken& name : data->children) {
-                if (!met.insert(name).second)
-                    continue;
-                const SdfPath path = place.targetRoot.AppendChild(name);
-                m_cache.invalidate(path);
-                out->push_back(MappedChange{path, true});
-            }
+        stack.takeSublayerStep(change, stepped.step);
+        awaitTaken(change, stepped.step);
+    }
+    // The ranges over each stack hold the layers that came or went, and
+    // work over the arc sites those author; the prims the layers' records
+    // land on are brought up to date.
+    std::vector<UsdArcDependencies::StackLayers> changes(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        changes[i].stack = steps[i].held.get();
+        changes[i].ranges = dependencies.rangesOver(steps[i].held.get());
+        for (const SdfLayerRefPtr& layer : steps[i].step.part.layers)
+            (inserted ? changes[i].came : changes[i].went).push_back(layer.get());
+    }
+    const std::vector<std::vector<UsdArcDependencies::RangePlace>> placed = dependencies.stackLayersChanged(changes);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const LayerStack& stack = *steps[i].held;
+        const LayerStack& part = steps[i].step.part;
+        for (const UsdArcDependencies::RangePlace& place : placed[i]) {
+            if (place.id == dependencies.rootRange())
+                rootTopsChanged(stack, part, steps[i].step.position, inserted, steps[i].names, out);
+            else
+                placeChanged(place, stack, part, inserted, out);
         }
     }
     return true;

@@ -6,6 +6,7 @@
 
 #include "platform/usd/SdfChangeBlock.h"
 #include "platform/usd/TfToken.h"
+#include "platform/usd/UsdArcDependencies.h"
 #include "platform/usd/UsdLayerStack.h"
 
 #include <cstdint>
@@ -24,21 +25,15 @@ public:
     /// Edits the stacks, the bookkeeping and the prims of the cache.
     explicit StackSteps(PrimCache& cache);
 
-    /// Takes a sublayer put into or taken out of a layer of the root stack
-    /// in place, when the stack is the root range's alone and holds each
-    /// layer once before and after: the stack, the bookkeeping, the
-    /// pseudo-root's child names and the prims of the layers that came or
-    /// went are brought up to date. False when it cannot (nothing changed
-    /// then).
-    bool stepRootStack(const LayerChange& change, std::vector<MappedChange>* out);
-    /// Takes a sublayer put into or taken out of a layer of a stack that
-    /// arcs reach in place, when the ranges that hold the layer share that
-    /// stack and the layers that come or go author no arcs: the stack, the
-    /// bookkeeping and the prims the ranges land on are brought up to date
-    /// (their opinions of the kinds the layers author read again from the
-    /// node of the stack on, the children the layers list composed afresh).
-    /// False when it cannot (nothing changed then).
-    bool stepArcStack(const LayerChange& change, std::vector<MappedChange>* out);
+    /// Takes a sublayer put into or taken out of a layer that the stacks of
+    /// any ranges hold (the root range's, those arcs reach, several of
+    /// them, layers authoring arcs among those that come or go) in place,
+    /// when each of those stacks is the cache's current one of its root and
+    /// takes the step: each stack, its ranges (with the arc sites the
+    /// layers that came or went author below their roots) and the prims
+    /// the layers' records land on are brought up to date. False when it
+    /// cannot (nothing changed then).
+    bool stepHeldStacks(const LayerChange& change, std::vector<MappedChange>* out);
     /// Takes a layer just made under an identifier one listing of the stack
     /// names in place, when the ranges that hold the listing layer share
     /// the stack: the layer holds nothing yet, so the stack and the
@@ -55,6 +50,18 @@ private:
     /// listed (itself and those of the layers that came) await a layer
     /// made later.
     void awaitTaken(const LayerChange& change, const SublayerStep& step);
+    /// The prims at the top of the layers of the part, put into or taken
+    /// out of the root stack at the position, came, went or changed (and
+    /// with them the pseudo-root's child names, when `names` were kept).
+    void rootTopsChanged(const LayerStack& stack, const LayerStack& part, size_t position, bool inserted, bool names,
+                         std::vector<MappedChange>* out);
+    /// The records of the layers of the part, put into or taken out of the
+    /// stack, at the root of the range: the prim it lands on reads its
+    /// opinions of the kinds they author again from the range's node on,
+    /// and the children they list are composed afresh (the prim itself,
+    /// when its nodes or what its descendants inherit change).
+    void placeChanged(const UsdArcDependencies::RangePlace& place, const LayerStack& stack, const LayerStack& part,
+                      bool inserted, std::vector<MappedChange>* out);
     /// The number of the root stack's layers whose records list each child
     /// name of the pseudo-root, made when first needed.
     void countRootNames(const LayerStack& stack);

@@ -3721,3 +3721,95 @@ TEST(UsdArcDependenciesTest, AnArcEditedInALayerReachedAtManyPlacesReadsItsRecor
             << few << " units with 8 arcs, " << many << " with 80";
     }
 }
+
+TEST(UsdArcDependenciesTest, ASublayerEditOfALayerHeldOverSeveralStacksTakesEachStackInPlace)
+{
+    // A shared layer is a sublayer of the root layer and of a library: P
+    // prims reference the library and P prims reach the root stack through
+    // internal references, so that the shared layer is held by 2P + 1
+    // ranges over two stacks. A sublayer put into the shared layer (or
+    // taken out) edits both stacks where they are: the ranges hold the
+    // layers that came or went, the arc sites those author are worked
+    // over, and only the prims their records land on compose again. A
+    // layer holding records at a root prim of its own costs as much for
+    // many prims as for a few; one holding records (or arcs) where every
+    // range lands composes as a fresh stage.
+    QuietWarnings quiet;
+    enum class Added
+    {
+        RootPrimOfItsOwn,
+        RootPrimOfItsOwnTakenOut,
+        ChildOfEveryRangesRoot,
+        ArcBelowEveryRangesRoot
+    };
+    const struct
+    {
+        const char* name;
+        Added added;
+        bool bounded;
+    } cases[] = {{"a root prim of its own, put in", Added::RootPrimOfItsOwn, true},
+                 {"a root prim of its own, taken out", Added::RootPrimOfItsOwnTakenOut, true},
+                 {"a child where every range lands", Added::ChildOfEveryRangesRoot, false},
+                 {"a reference below where every range lands", Added::ArcBelowEveryRangesRoot, false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto editCost = [&](size_t prims) -> uint64_t {
+            const SdfLayerRefPtr shared = SdfLayer::CreateAnonymous("held-shared");
+            shared->CreatePrimSpec(SdfPath("/M/Kid"), SdfSpecifierDef);
+            shared->SetDefaultPrim(TfToken("M"));
+            const SdfLayerRefPtr library = SdfLayer::CreateAnonymous("held-library");
+            library->CreatePrimSpec(SdfPath("/M"), SdfSpecifierDef);
+            library->SetDefaultPrim(TfToken("M"));
+            library->InsertSubLayerPath(shared->GetIdentifier());
+            const SdfLayerRefPtr leaf = SdfLayer::CreateAnonymous("held-leaf");
+            leaf->CreatePrimSpec(SdfPath("/L/Leaf"), SdfSpecifierDef);
+            leaf->SetDefaultPrim(TfToken("L"));
+            const SdfLayerRefPtr added = SdfLayer::CreateAnonymous("held-added");
+            switch (test.added) {
+            case Added::RootPrimOfItsOwn:
+            case Added::RootPrimOfItsOwnTakenOut:
+                added->CreatePrimSpec(SdfPath("/Other/Inside"), SdfSpecifierDef);
+                break;
+            case Added::ChildOfEveryRangesRoot:
+                added->CreatePrimSpec(SdfPath("/M/Extra"), SdfSpecifierDef);
+                break;
+            case Added::ArcBelowEveryRangesRoot:
+                added->CreatePrimSpec(SdfPath("/M/Kid"), SdfSpecifierOver);
+                break;
+            }
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory("held-root");
+            stage->GetRootLayer()->InsertSubLayerPath(shared->GetIdentifier());
+            for (size_t i = 0; i < prims; ++i) {
+                stage->DefinePrim(SdfPath("/P" + std::to_string(i))).GetReferences().AddReference(library->GetIdentifier());
+                stage->DefinePrim(SdfPath("/Q" + std::to_string(i))).GetReferences().AddInternalReference(SdfPath("/M"));
+            }
+            if (test.added == Added::ArcBelowEveryRangesRoot) {
+                const UsdStageRefPtr authoring = UsdStage::Open(added);
+                authoring->GetPrimAtPath(SdfPath("/M/Kid")).GetReferences().AddReference(leaf->GetIdentifier());
+            }
+            if (test.added == Added::RootPrimOfItsOwnTakenOut)
+                shared->InsertSubLayerPath(added->GetIdentifier());
+            composesAsAFreshStage(stage, "before the edit");
+            const uint64_t before = Detail::compositionWork();
+            if (test.added == Added::RootPrimOfItsOwnTakenOut)
+                shared->RemoveSubLayerPath(0);
+            else
+                shared->InsertSubLayerPath(added->GetIdentifier());
+            EXPECT_EQ(bool(stage->GetPrimAtPath(SdfPath("/Other/Inside"))), test.added == Added::RootPrimOfItsOwn);
+            EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P0/Kid")));
+            const uint64_t cost = Detail::compositionWork() - before;
+            composesAsAFreshStage(stage, "after the edit");
+            // And back.
+            if (test.added == Added::RootPrimOfItsOwnTakenOut)
+                shared->InsertSubLayerPath(added->GetIdentifier());
+            else
+                shared->RemoveSubLayerPath(0);
+            composesAsAFreshStage(stage, "after the edit taken back");
+            return cost;
+        };
+        const uint64_t few = editCost(8);
+        const uint64_t many = editCost(80);
+        if (test.bounded)
+            EXPECT_LT(many - std::min(many, few), 8u) << few << " with 8 prims, " << many << " with 80";
+    }
+}
