@@ -1379,8 +1379,30 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
                 edit.insertedAt.push_back(at);
             return true;
         }
-        letGoAside();
         resolve(owner, path, arc);
+        if (aside && asideAt == at && aside->resolved && arc.resolved && aside->stack == arc.stack
+            && aside->target == arc.target) {
+            // An arc that takes the place of the arc set aside and reaches
+            // what it reached (its prim named otherwise: by its path rather
+            // than as the stack's default prim) takes over its range and
+            // serial, so that the nodes it made stay: the place was not
+            // edited.
+            const SiteKey key{owner.id, path};
+            if (aside->viaDefaultPrim)
+                releaseDefaultPrimSite(aside->stack->root(), key);
+            arc.cycle = aside->cycle;
+            arc.range = aside->range;
+            arc.linked = aside->linked;
+            arc.serial = aside->serial;
+            const auto erased = std::find(edit.erasedArcs.begin(), edit.erasedArcs.end(), aside->serial);
+            if (erased != edit.erasedArcs.end())
+                edit.erasedArcs.erase(erased);
+            aside.reset();
+            arcs.insert(at, std::move(arc));
+            shiftInserted(at, true);
+            return true;
+        }
+        letGoAside();
         arcs.insert(at, std::move(arc));
         Arc& placed = arcs[at];
         followArc(owner, path, site, placed);

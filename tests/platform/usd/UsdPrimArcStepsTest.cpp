@@ -1041,6 +1041,75 @@ TEST(UsdPrimArcStepsTest, AnArcAddedAgainMovesWithItsNodesOrTheFewerNodesItPasse
     }
 }
 
+TEST(UsdPrimArcStepsTest, AnArcReplacedByOneNamingItsPrimOtherwiseKeepsItsNodes)
+{
+    // The holder lists an arc to a model and one to a library of N parts
+    // as the library's default prim; its list is set to name the library's
+    // prim by its path, and then back. The arc reaches what it reached: it
+    // keeps its range and nodes (made again, they cost 2N + 2), and the
+    // edit costs what the lists' steps are, whatever N is.
+    struct Case
+    {
+        const char* name;
+        bool payload;
+        /// The library's arc is set in front of the model's.
+        bool first;
+    };
+    const Case cases[] = {
+        {"references, the library last", false, false},
+        {"references, the library first", false, true},
+        {"payloads, the library last", true, false},
+        {"payloads, the library first", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint64_t> most;
+        for (const size_t count : {size_t(8), size_t(80)}) {
+            const std::string tag = std::string("renamed-") + c.name + "-" + std::to_string(count);
+            const UsdStageRefPtr library = libraryOfMany(tag + "-library", count);
+            const UsdStageRefPtr model = modelStage(tag + "-model", {"Model"});
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory(tag + "-holder");
+            const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+            const SdfLayerHandle layer = stage->GetRootLayer();
+            const auto list = [&](const SdfPath& libraryPath) {
+                if (c.payload) {
+                    std::vector<SdfPayload> items{SdfPayload(layerName(model)), SdfPayload(layerName(library), libraryPath)};
+                    if (c.first)
+                        std::swap(items[0], items[1]);
+                    SdfListOp<SdfPayload> listOp;
+                    listOp.SetPrependedItems(items);
+                    layer->SetPayloadListOp(holder.GetPath(), listOp);
+                } else {
+                    std::vector<SdfReference> items{SdfReference(layerName(model)),
+                                                    SdfReference(layerName(library), libraryPath)};
+                    if (c.first)
+                        std::swap(items[0], items[1]);
+                    SdfListOp<SdfReference> listOp;
+                    listOp.SetPrependedItems(items);
+                    layer->SetReferenceListOp(holder.GetPath(), listOp);
+                }
+            };
+            list(SdfPath());
+            SteppedStage stepped(stage, UINT64_MAX);
+            ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
+            ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Model")));
+            for (int round = 0; round < 2; ++round) {
+                for (const SdfPath& named : {SdfPath("/M"), SdfPath()}) {
+                    const std::string what = "round " + std::to_string(round) + (named.IsEmpty() ? ", as the default prim" : ", by its path");
+                    const uint64_t before = nodesStepped();
+                    stepped.step(what, [&] { list(named); });
+                    EXPECT_EQ(nodesStepped() - before, 0u) << what;
+                    EXPECT_EQ(composedWholeBut(stepped, {}), std::vector<std::string>()) << what;
+                }
+            }
+            EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part" + std::to_string(count - 1))));
+            most.push_back(stepped.mostWork());
+        }
+        // Made again, the library's nodes would cost 2 * 72 more.
+        EXPECT_LE(most[1], most[0] + 16) << most[0] << " -> " << most[1];
+    }
+}
+
 TEST(UsdPrimArcStepsTest, AnArcEditBelowAnInstanceComposesItsProxiesAsAFreshStage)
 {
     // An instance's children are instance proxies, which a traversal of all
