@@ -1045,21 +1045,28 @@ TEST(UsdPrimArcStepsTest, AnArcReplacedByOneNamingItsPrimOtherwiseKeepsItsNodes)
 {
     // The holder lists an arc to a model and one to a library of N parts
     // as the library's default prim; its list is set to name the library's
-    // prim by its path, and then back. The arc reaches what it reached: it
-    // keeps its range and nodes (made again, they cost 2N + 2), and the
-    // edit costs what the lists' steps are, whatever N is.
+    // prim by its path, and then back, as prepended items (the steps of
+    // the list are taken) or, by its path, explicit ones (the list is
+    // worked over). The arc reaches what it reached: it keeps its range and
+    // nodes (made again, they cost 2N + 2), and the edit costs what the
+    // lists' steps are, whatever N is.
     struct Case
     {
         const char* name;
         bool payload;
         /// The library's arc is set in front of the model's.
         bool first;
+        /// Named by its path, the items are explicit.
+        bool explicitItems;
     };
     const Case cases[] = {
-        {"references, the library last", false, false},
-        {"references, the library first", false, true},
-        {"payloads, the library last", true, false},
-        {"payloads, the library first", true, true},
+        {"references, the library last", false, false, false},
+        {"references, the library first", false, true, false},
+        {"payloads, the library last", true, false, false},
+        {"payloads, the library first", true, true, false},
+        {"references set whole, the library last", false, false, true},
+        {"references set whole, the library first", false, true, true},
+        {"payloads set whole, the library first", true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1071,23 +1078,27 @@ TEST(UsdPrimArcStepsTest, AnArcReplacedByOneNamingItsPrimOtherwiseKeepsItsNodes)
             const UsdStageRefPtr stage = UsdStage::CreateInMemory(tag + "-holder");
             const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
             const SdfLayerHandle layer = stage->GetRootLayer();
+            const auto setList = [&](auto listOp, auto items) {
+                if (c.first)
+                    std::swap(items[0], items[1]);
+                if (c.explicitItems && !items[c.first ? 0 : 1].GetPrimPath().IsEmpty())
+                    listOp.SetExplicitItems(items);
+                else
+                    listOp.SetPrependedItems(items);
+                return listOp;
+            };
             const auto list = [&](const SdfPath& libraryPath) {
-                if (c.payload) {
-                    std::vector<SdfPayload> items{SdfPayload(layerName(model)), SdfPayload(layerName(library), libraryPath)};
-                    if (c.first)
-                        std::swap(items[0], items[1]);
-                    SdfListOp<SdfPayload> listOp;
-                    listOp.SetPrependedItems(items);
-                    layer->SetPayloadListOp(holder.GetPath(), listOp);
-                } else {
-                    std::vector<SdfReference> items{SdfReference(layerName(model)),
-                                                    SdfReference(layerName(library), libraryPath)};
-                    if (c.first)
-                        std::swap(items[0], items[1]);
-                    SdfListOp<SdfReference> listOp;
-                    listOp.SetPrependedItems(items);
-                    layer->SetReferenceListOp(holder.GetPath(), listOp);
-                }
+                if (c.payload)
+                    layer->SetPayloadListOp(holder.GetPath(),
+                                            setList(SdfListOp<SdfPayload>(),
+                                                    std::vector<SdfPayload>{SdfPayload(layerName(model)),
+                                                                            SdfPayload(layerName(library), libraryPath)}));
+                else
+                    layer->SetReferenceListOp(
+                        holder.GetPath(),
+                        setList(SdfListOp<SdfReference>(),
+                                std::vector<SdfReference>{SdfReference(layerName(model)),
+                                                          SdfReference(layerName(library), libraryPath)}));
             };
             list(SdfPath());
             SteppedStage stepped(stage, UINT64_MAX);
@@ -1095,7 +1106,8 @@ TEST(UsdPrimArcStepsTest, AnArcReplacedByOneNamingItsPrimOtherwiseKeepsItsNodes)
             ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Model")));
             for (int round = 0; round < 2; ++round) {
                 for (const SdfPath& named : {SdfPath("/M"), SdfPath()}) {
-                    const std::string what = "round " + std::to_string(round) + (named.IsEmpty() ? ", as the default prim" : ", by its path");
+                    const std::string what =
+                        "round " + std::to_string(round) + (named.IsEmpty() ? ", as the default prim" : ", by its path");
                     const uint64_t before = nodesStepped();
                     stepped.step(what, [&] { list(named); });
                     EXPECT_EQ(nodesStepped() - before, 0u) << what;
