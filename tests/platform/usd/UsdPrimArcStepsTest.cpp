@@ -370,8 +370,8 @@ TEST(UsdPrimArcStepsTest, AnArcThatTurnsADiamondIntoACycleStepsTheOtherArcsInPla
     // Y's /Q to Z's /R makes the two chains meet at /R, so that an arc of
     // /R's range (or of a site below it) into Y's /Q becomes a cycle and is
     // left out; taking the arc away follows it again. The prims holding the
-    // edited record and the other sites step in place, and each step
-    // composes as a fresh stage.
+    // edited record and the other sites step in place (only what lies below
+    // them composes again), and each step composes as a fresh stage.
     struct Case
     {
         const char* name;
@@ -416,6 +416,13 @@ TEST(UsdPrimArcStepsTest, AnArcThatTurnsADiamondIntoACycleStepsTheOtherArcsInPla
                 for (const char* path : c.stepping) {
                     EXPECT_EQ(std::count(stepped.composedWhole.begin(), stepped.composedWhole.end(), SdfPath(path)), 0)
                         << what << ": " << path;
+                }
+                // What composes again lies below the prims that step: their
+                // children's nodes follow theirs.
+                for (const SdfPath& composed : stepped.composedWhole) {
+                    EXPECT_TRUE(std::any_of(c.stepping.begin(), c.stepping.end(),
+                                            [&composed](const char* path) { return composed.HasPrefix(SdfPath(path)); }))
+                        << what << ": " << composed.GetString();
                 }
             }
         }
