@@ -811,10 +811,42 @@ UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, co
         // hides some of them and changes a few of its own).
         const size_t oldMiddle = kept->size() - front - back;
         const size_t newMiddle = arcs.size() - front - back;
-        for (const auto& [from, to] : commonRun(oldMiddle, newMiddle, [&](size_t a, size_t b) {
-                 return (*kept)[front + a].sameArc(arcs[front + b]);
-             }))
+        std::vector<std::pair<size_t, size_t>> run = commonRun(oldMiddle, newMiddle, [&](size_t a, size_t b) {
+            return (*kept)[front + a].sameArc(arcs[front + b]);
+        });
+        for (const auto& [from, to] : run)
             moveOn(front + to, front + from);
+        // Between two arcs kept (or an end), the one arc that comes takes
+        // over the first of its kind that goes there and reaches the place
+        // it reached (its prim named otherwise: by its path rather than as
+        // the stack's default prim), with its range and serial, so that the
+        // nodes it made stay.
+        run.emplace_back(oldMiddle, newMiddle);
+        size_t oldFrom = 0;
+        size_t newFrom = 0;
+        for (const auto& [from, to] : run) {
+            if (to == newFrom + 1 && from > oldFrom) {
+                Arc& arc = arcs[front + newFrom];
+                resolve(owner, path, arc);
+                known[front + newFrom] = true;
+                for (size_t i = front + oldFrom; i < front + from && arc.resolved; ++i) {
+                    Arc& old = (*kept)[i];
+                    if (old.payload != arc.payload || !old.resolved || old.stack != arc.stack
+                        || old.target != arc.target)
+                        continue;
+                    if (old.viaDefaultPrim)
+                        releaseDefaultPrimSite(old.stack->root(), SiteKey{owner.id, path});
+                    arc.cycle = old.cycle;
+                    arc.range = std::exchange(old.range, 0);
+                    arc.linked = std::exchange(old.linked, 0);
+                    arc.serial = old.serial;
+                    old.movedOn = true;
+                    break;
+                }
+            }
+            oldFrom = from + 1;
+            newFrom = to + 1;
+        }
     }
     for (size_t i = 0; i < arcs.size(); ++i) {
         if (!known[i])
@@ -1384,8 +1416,30 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
                 edit.insertedAt.push_back(at);
             return true;
         }
-        letGoAside();
         resolve(owner, path, arc);
+        if (aside && asideAt == at && aside->resolved && arc.resolved && aside->stack == arc.stack
+            && aside->target == arc.target) {
+            // An arc that takes the place of the arc set aside and reaches
+            // what it reached (its prim named otherwise: by its path rather
+            // than as the stack's default prim) takes over its range and
+            // serial, so that the nodes it made stay: the place was not
+            // edited.
+            const SiteKey key{owner.id, path};
+            if (aside->viaDefaultPrim)
+                releaseDefaultPrimSite(aside->stack->root(), key);
+            arc.cycle = aside->cycle;
+            arc.range = aside->range;
+            arc.linked = aside->linked;
+            arc.serial = aside->serial;
+            const auto erased = std::find(edit.erasedArcs.begin(), edit.erasedArcs.end(), aside->serial);
+            if (erased != edit.erasedArcs.end())
+                edit.erasedArcs.erase(erased);
+            aside.reset();
+            arcs.insert(at, std::move(arc));
+            shiftInserted(at, true);
+            return true;
+        }
+        letGoAside();
         arcs.insert(at, std::move(arc));
         Arc& placed = arcs[at];
         followArc(owner, path, site, placed);

@@ -1509,7 +1509,9 @@ std::set<std::string> aimingIn(const std::vector<std::string>& description, cons
 ///   the prims holding the records, what lies below them and their parents;
 /// - an arc edit on the stepped road: the prims holding the edited record
 ///   step in place, what lies below them follows their nodes, and a holder
-///   is composed whole only for a reason of `byDesign`.
+///   is composed whole only for a reason of `byDesign`; so do the prims
+///   whose nodes the other arcs the edit changed reach (their nodes
+///   change on a fresh stage too).
 struct WholeBound
 {
     bool everything = false;
@@ -2024,6 +2026,17 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
                 }
                 for (const std::string& holder : bound.stepping)
                     bound.below.insert(holder);
+                // The prims holding the other sites whose followed arcs the
+                // edit changed (an arc that came to close a cycle, or ceased
+                // to, reaches another range or none) step in place as the
+                // holders do, and what lies below them follows their nodes:
+                // a fresh stage composes their nodes otherwise too.
+                const NodeLists& nodesBefore = freshNodes[key];
+                for (const auto& [path, nodes] : nowNodes) {
+                    const auto old = nodesBefore.find(path);
+                    if (old != nodesBefore.end() && old->second != nodes)
+                        bound.below.insert(path);
+                }
                 for (const std::vector<std::string>* description : {&was, &std::as_const(now)}) {
                     for (const std::string& holder : holdersIn(*description, step.layer, step.path)) {
                         if (!bound.stepping.count(holder))

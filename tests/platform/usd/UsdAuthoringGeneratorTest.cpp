@@ -91,6 +91,12 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // are followed below prims that compose none of their nodes, and the
 // bookkeeping's work is measured against what a fresh stage's opening
 // grew by (the work of both went over its bound before).
+// Seed 3003271 adds a reference that makes an arc of another site close a
+// cycle (step 366): the prim holding that site steps in place, and its
+// children, whose nodes follow its own, compose again (its work goes over
+// its bound before). Seed 3100279 sets a reference list whose one arc
+// names the prim the old one reached as its layer's default prim by its
+// path (step 190): the arc keeps the range and the nodes it made.
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
     struct Seed
@@ -106,7 +112,8 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
                           {2200223u, 377, false}, {2501433u, 226, false},
                           {2700673u, 358, false}, {2701782u, 335, false},
                           {2200479u, 312, false}, {2200547u, 363, false}, {2201543u, 324, false},
-                          {2800485u, 295, true}, {2900220u, 125, true}, {2900002u, 336, true}};
+                          {2800485u, 295, true}, {2900220u, 125, true}, {2900002u, 336, true},
+                          {3003271u, 367, false}, {3100279u, 191, true}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);

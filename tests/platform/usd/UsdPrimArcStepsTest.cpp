@@ -370,8 +370,8 @@ TEST(UsdPrimArcStepsTest, AnArcThatTurnsADiamondIntoACycleStepsTheOtherArcsInPla
     // Y's /Q to Z's /R makes the two chains meet at /R, so that an arc of
     // /R's range (or of a site below it) into Y's /Q becomes a cycle and is
     // left out; taking the arc away follows it again. The prims holding the
-    // edited record and the other sites step in place, and each step
-    // composes as a fresh stage.
+    // edited record and the other sites step in place (only what lies below
+    // them composes again), and each step composes as a fresh stage.
     struct Case
     {
         const char* name;
@@ -416,6 +416,13 @@ TEST(UsdPrimArcStepsTest, AnArcThatTurnsADiamondIntoACycleStepsTheOtherArcsInPla
                 for (const char* path : c.stepping) {
                     EXPECT_EQ(std::count(stepped.composedWhole.begin(), stepped.composedWhole.end(), SdfPath(path)), 0)
                         << what << ": " << path;
+                }
+                // What composes again lies below the prims that step: their
+                // children's nodes follow theirs.
+                for (const SdfPath& composed : stepped.composedWhole) {
+                    EXPECT_TRUE(std::any_of(c.stepping.begin(), c.stepping.end(),
+                                            [&composed](const char* path) { return composed.HasPrefix(SdfPath(path)); }))
+                        << what << ": " << composed.GetString();
                 }
             }
         }
@@ -1038,6 +1045,87 @@ TEST(UsdPrimArcStepsTest, AnArcAddedAgainMovesWithItsNodesOrTheFewerNodesItPasse
             }
         }
         EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
+    }
+}
+
+TEST(UsdPrimArcStepsTest, AnArcReplacedByOneNamingItsPrimOtherwiseKeepsItsNodes)
+{
+    // The holder lists an arc to a model and one to a library of N parts
+    // as the library's default prim; its list is set to name the library's
+    // prim by its path, and then back, as prepended items (the steps of
+    // the list are taken) or, by its path, explicit ones (the list is
+    // worked over). The arc reaches what it reached: it keeps its range and
+    // nodes (made again, they cost 2N + 2), and the edit costs what the
+    // lists' steps are, whatever N is.
+    struct Case
+    {
+        const char* name;
+        bool payload;
+        /// The library's arc is set in front of the model's.
+        bool first;
+        /// Named by its path, the items are explicit.
+        bool explicitItems;
+    };
+    const Case cases[] = {
+        {"references, the library last", false, false, false},
+        {"references, the library first", false, true, false},
+        {"payloads, the library last", true, false, false},
+        {"payloads, the library first", true, true, false},
+        {"references set whole, the library last", false, false, true},
+        {"references set whole, the library first", false, true, true},
+        {"payloads set whole, the library first", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint64_t> most;
+        for (const size_t count : {size_t(8), size_t(80)}) {
+            const std::string tag = std::string("renamed-") + c.name + "-" + std::to_string(count);
+            const UsdStageRefPtr library = libraryOfMany(tag + "-library", count);
+            const UsdStageRefPtr model = modelStage(tag + "-model", {"Model"});
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory(tag + "-holder");
+            const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+            const SdfLayerHandle layer = stage->GetRootLayer();
+            const auto setList = [&](auto listOp, auto items) {
+                if (c.first)
+                    std::swap(items[0], items[1]);
+                if (c.explicitItems && !items[c.first ? 0 : 1].GetPrimPath().IsEmpty())
+                    listOp.SetExplicitItems(items);
+                else
+                    listOp.SetPrependedItems(items);
+                return listOp;
+            };
+            const auto list = [&](const SdfPath& libraryPath) {
+                if (c.payload)
+                    layer->SetPayloadListOp(holder.GetPath(),
+                                            setList(SdfListOp<SdfPayload>(),
+                                                    std::vector<SdfPayload>{SdfPayload(layerName(model)),
+                                                                            SdfPayload(layerName(library), libraryPath)}));
+                else
+                    layer->SetReferenceListOp(
+                        holder.GetPath(),
+                        setList(SdfListOp<SdfReference>(),
+                                std::vector<SdfReference>{SdfReference(layerName(model)),
+                                                          SdfReference(layerName(library), libraryPath)}));
+            };
+            list(SdfPath());
+            SteppedStage stepped(stage, UINT64_MAX);
+            ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
+            ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Model")));
+            for (int round = 0; round < 2; ++round) {
+                for (const SdfPath& named : {SdfPath("/M"), SdfPath()}) {
+                    const std::string what =
+                        "round " + std::to_string(round) + (named.IsEmpty() ? ", as the default prim" : ", by its path");
+                    const uint64_t before = nodesStepped();
+                    stepped.step(what, [&] { list(named); });
+                    EXPECT_EQ(nodesStepped() - before, 0u) << what;
+                    EXPECT_EQ(composedWholeBut(stepped, {}), std::vector<std::string>()) << what;
+                }
+            }
+            EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part" + std::to_string(count - 1))));
+            most.push_back(stepped.mostWork());
+        }
+        // Made again, the library's nodes would cost 2 * 72 more.
+        EXPECT_LE(most[1], most[0] + 16) << most[0] << " -> " << most[1];
     }
 }
 
