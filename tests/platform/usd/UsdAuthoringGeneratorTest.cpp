@@ -3,6 +3,7 @@
 // time through the exploration test below.
 
 #include "tests/platform/usd/UsdAuthoringGenerator.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/SdfPath.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -114,7 +116,11 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
                           {2200479u, 312, false}, {2200547u, 363, false}, {2201543u, 324, false},
                           {2800485u, 295, true}, {2900220u, 125, true}, {2900002u, 336, true},
                           {3003271u, 367, false}, {3100279u, 191, true}};
-    for (const Seed& seed : seeds) {
+    // The seeds run in parts, each its own ctest test.
+    for (size_t index = 0; index < std::size(seeds); ++index) {
+        const Seed& seed = seeds[index];
+        if (!TestSupport::inTestPart(index))
+            continue;
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);
         ASSERT_TRUE(run.failure.empty()) << run.failure;
