@@ -3658,6 +3658,22 @@ TEST(UsdArcDependenciesTest, ADefaultPrimChangedResolvesTheArcsNamingItWhereThey
     }
 }
 
+namespace {
+
+/// An arc of one kind put into or taken out of a list.
+struct ArcEditCase
+{
+    const char* name;
+    bool payloads;
+    bool remove;
+};
+const ArcEditCase arcEditCases[] = {{"reference put in", false, false},
+                                    {"reference taken out", false, true},
+                                    {"payload put in", true, false},
+                                    {"payload taken out", true, true}};
+
+} // namespace
+
 TEST(UsdArcDependenciesTest, AnArcEditedInALayerReachedAtManyPlacesReadsItsRecordsListsOnce)
 {
     // P prims each reference a library whose default prim holds A arcs of
@@ -3666,14 +3682,7 @@ TEST(UsdArcDependenciesTest, AnArcEditedInALayerReachedAtManyPlacesReadsItsRecor
     // once between them, so that the edit costs in proportion to A + P, not
     // A x P. Each edit is compared with a fresh stage.
     constexpr size_t prims = 30;
-    struct Case
-    {
-        const char* name;
-        bool payloads;
-        bool remove;
-    };
-    for (const Case& c : {Case{"reference put in", false, false}, Case{"reference taken out", false, true},
-                          Case{"payload put in", true, false}, Case{"payload taken out", true, true}}) {
+    for (const ArcEditCase& c : arcEditCases) {
         SCOPED_TRACE(c.name);
         const auto editCost = [&c](size_t arcs) {
             std::vector<UsdStageRefPtr> leaves;
@@ -3730,14 +3739,7 @@ TEST(UsdArcDependenciesTest, AnArcEditThatComposesNothingAtManyPlacesLooksAtTheL
     // of the library's stack, having the stack's lists worked out once
     // between them, take nothing, so that the edit costs the same at 20
     // and at 200 prims. Each edit is compared with a fresh stage.
-    struct Case
-    {
-        const char* name;
-        bool payloads;
-        bool remove;
-    };
-    for (const Case& c : {Case{"reference put in", false, false}, Case{"reference taken out", false, true},
-                          Case{"payload put in", true, false}, Case{"payload taken out", true, true}}) {
+    for (const ArcEditCase& c : arcEditCases) {
         SCOPED_TRACE(c.name);
         const auto editCost = [&c](size_t prims) {
             const auto leaf = [](const std::string& name) {
