@@ -57,8 +57,9 @@ struct UsdArcDependencies::Site
     bool loaded = false;
     /// The lists of the stack's records that author it, kept while their
     /// edits come step by step (gone when it is worked over); shared with
-    /// the sites of the other ranges of the stack at the path that took the
-    /// same steps.
+    /// the sites of the other ranges of the stack at the path, and held
+    /// only: the edits step the stack's current lists (see
+    /// `SteppedLists::kept`).
     std::shared_ptr<SiteSurroundings> surroundings;
 };
 
@@ -211,6 +212,19 @@ struct UsdArcDependencies::SteppedLists
         references.clear();
         payloads.clear();
     }
+    /// The stacks and paths whose lists the last arc edit changed, where
+    /// they compose nothing differently: the sites of each range of the
+    /// stack at the path are as they were, and were not looked at. Kept
+    /// until the next arc edit, as the sites' edits are; each stack held,
+    /// so that no other takes its address meanwhile.
+    std::unordered_map<ComposedLists::Key, LayerStackPtr, ComposedLists::KeyHash> unchanged;
+    /// The lists each stack's records hold at each path as the edits
+    /// stepped them, which the next edit there steps on: the sites of the
+    /// stack there hold them (they go with the last), and a site worked
+    /// over lets them go for all (what a failed step did is a state of
+    /// them). A site left holding lists another edit replaced (a range
+    /// that took no look at its site) never reads them again.
+    std::unordered_map<ComposedLists::Key, std::weak_ptr<SiteSurroundings>, ComposedLists::KeyHash> kept;
 };
 
 /// Shares the composed arc lists while a change is worked through: the
@@ -438,6 +452,8 @@ void UsdArcDependencies::rebuild()
     m_payloadSites.clear();
     m_pending.clear();
     m_relinked.clear();
+    m_steppedLists->unchanged.clear();
+    m_steppedLists->kept.clear();
     auto root = std::make_unique<Range>();
     root->id = m_nextId++;
     root->stack = m_cache.rootStack();
@@ -1062,7 +1078,12 @@ void UsdArcDependencies::reworkSite(Range& owner, const SdfPath& path, bool reso
         dropSite(owner, path);
     } else {
         Site& site = found->second;
-        site.surroundings.reset();
+        if (site.surroundings) {
+            const auto current = m_steppedLists->kept.find(ComposedLists::Key{owner.stack.get(), path});
+            if (current != m_steppedLists->kept.end() && current->second.lock() == site.surroundings)
+                m_steppedLists->kept.erase(current);
+            site.surroundings.reset();
+        }
         const bool hadPayloads = site.payloads;
         Arcs before = std::move(site.arcs);
         site.arcs = authoredArcs(owner, path, site, resolveAgain ? nullptr : &before);
@@ -1131,10 +1152,20 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
         ~Forgetting() { lists.clear(); }
     };
     m_steppedLists->clear();
+    m_steppedLists->unchanged.clear();
     const Forgetting forgetting{*m_steppedLists};
+    const bool oneKind = !referenceSteps || !payloadSteps;
     for (uint64_t id : rangesHolding(layer)) {
         Range* owner = range(id);
         if (!owner || !path.HasPrefix(owner->sourceRoot))
+            continue;
+        // The steps changed nothing the stack's lists compose at the path:
+        // the other ranges of the stack take nothing (their sites' edits
+        // are empty, see `siteEdit`), the first that listed the site having
+        // found so. Every range of the stack that follows arcs lists the
+        // site (the first did, so its records authored arcs before the
+        // edit), and one that follows none has nothing to work over.
+        if (oneKind && m_steppedLists->unchanged.count(ComposedLists::Key{owner->stack.get(), path}))
             continue;
         bool begun = false;
         if (referenceSteps && stepSite(*owner, path, layer, *referenceSteps, &begun))
@@ -1175,11 +1206,15 @@ const UsdArcDependencies::ListChanges<T>& UsdArcDependencies::listChanges(const 
     ListChanges<T>& out = worked[key];
     out.stack = owner.stack;
     const SdfListOp<T>& listOp = ArcStackLists<T>::arcList(*layer->GetPrimData(path));
-    if (!site.surroundings)
-        site.surroundings = std::make_shared<SiteSurroundings>();
+    std::weak_ptr<SiteSurroundings>& current = m_steppedLists->kept[key];
+    std::shared_ptr<SiteSurroundings> holding = current.lock();
+    if (!holding) {
+        holding = std::make_shared<SiteSurroundings>();
+        current = holding;
+    }
     // Held for every range of the stack that lists the site: it takes what
     // the steps make of them.
-    const std::shared_ptr<SiteSurroundings> holding = site.surroundings;
+    site.surroundings = holding;
     out.surroundings = holding;
     std::unique_ptr<ArcStackLists<T>>& kept = [&holding]() -> std::unique_ptr<ArcStackLists<T>>& {
         if constexpr (payload)
@@ -1505,6 +1540,10 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     }
     if (followed && (payload ? arcs.size() - payloadsFrom() : payloadsFrom()) != composed)
         return false;
+    // Nothing composed changed: the other ranges of the stack need not look
+    // at their sites.
+    if (changes.changes.empty())
+        m_steppedLists->unchanged.emplace(ComposedLists::Key{owner.stack.get(), path}, owner.stack);
     complete();
     return true;
 }
@@ -1512,7 +1551,14 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
 const UsdArcDependencies::SiteEdit* UsdArcDependencies::siteEdit(uint64_t id, const SdfPath& path) const
 {
     const auto found = m_siteEdits.find(SiteKey{id, path});
-    return found == m_siteEdits.end() ? nullptr : &found->second;
+    if (found != m_siteEdits.end())
+        return &found->second;
+    // A range of a stack whose lists changed nothing composed there.
+    static const SiteEdit none;
+    const Range* held = range(id);
+    if (held && m_steppedLists->unchanged.count(ComposedLists::Key{held->stack.get(), path}))
+        return &none;
+    return nullptr;
 }
 
 void UsdArcDependencies::recordsChanged(const SdfLayer* layer, const SdfPath& path)

@@ -171,7 +171,9 @@ public:
     };
     /// The edit of the range's site at the path, or null when the last
     /// `arcsChanged` did not touch it (or worked it over after steps it
-    /// could not take).
+    /// could not take). A range of a stack whose lists at the path the
+    /// steps changed nothing composed of has an empty edit: no range of
+    /// that stack looked at its site.
     const SiteEdit* siteEdit(uint64_t range, const SdfPath& path) const;
     /// A site other than those the last `arcsChanged` edited some of whose
     /// arcs began or ceased to be followed there, as the sites the chains
@@ -407,7 +409,9 @@ private:
     /// long), and goes when the site is worked over. The ranges of one
     /// stack that list the site share what is kept and what the steps do to
     /// it (`listChanges`), so that an edit reads the lists once for all of
-    /// them; each takes the arcs put in and taken out in its own site.
+    /// them; each takes the arcs put in and taken out in its own site, and
+    /// when the steps change nothing the lists compose, the ranges after
+    /// the first take no look at their sites.
     /// False when the steps do not lead to the record's lists (the site is
     /// then to be worked over whole: what was done is a state of it).
     /// `*begun` tells whether steps were taken before one could not be.

@@ -585,6 +585,25 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
         if (!holderEdit.inserted.empty() && holderEdit.inserted.back() >= holderEdit.arcs->size())
             return pastTheList;
     }
+    // No holder's arcs came or went, no chain changed the prim's other
+    // sites and its holders author payloads as they did: the edit changed
+    // lists that compose no arc of the prim (an item a stronger record
+    // lists too, one below a stronger explicit list), and the prim is as it
+    // was, with nothing to read.
+    const auto unchanged = [&]() {
+        if (!holdersGone.empty() || !chainNodes.empty() || entry.hasPayload() != hasPayload)
+            return false;
+        for (const HolderEdit& holderEdit : holderEdits) {
+            const PrimNode& node = entry.nodes[holderEdit.holder];
+            if (!holderEdit.inserted.empty() || !m_dependencies.siteEdit(node.range, node.path)->erasedArcs.empty())
+                return false;
+        }
+        return true;
+    };
+    if (unchanged()) {
+        ++primRoadWorkDone.stepped;
+        return nullptr;
+    }
     entry.keepReach();
     for (HolderEdit& holderEdit : holderEdits) {
         const PrimNode& node = entry.nodes[holderEdit.holder];

@@ -3658,6 +3658,22 @@ TEST(UsdArcDependenciesTest, ADefaultPrimChangedResolvesTheArcsNamingItWhereThey
     }
 }
 
+namespace {
+
+/// An arc of one kind put into or taken out of a list.
+struct ArcEditCase
+{
+    const char* name;
+    bool payloads;
+    bool remove;
+};
+const ArcEditCase arcEditCases[] = {{"reference put in", false, false},
+                                    {"reference taken out", false, true},
+                                    {"payload put in", true, false},
+                                    {"payload taken out", true, true}};
+
+} // namespace
+
 TEST(UsdArcDependenciesTest, AnArcEditedInALayerReachedAtManyPlacesReadsItsRecordsListsOnce)
 {
     // P prims each reference a library whose default prim holds A arcs of
@@ -3666,14 +3682,7 @@ TEST(UsdArcDependenciesTest, AnArcEditedInALayerReachedAtManyPlacesReadsItsRecor
     // once between them, so that the edit costs in proportion to A + P, not
     // A x P. Each edit is compared with a fresh stage.
     constexpr size_t prims = 30;
-    struct Case
-    {
-        const char* name;
-        bool payloads;
-        bool remove;
-    };
-    for (const Case& c : {Case{"reference put in", false, false}, Case{"reference taken out", false, true},
-                          Case{"payload put in", true, false}, Case{"payload taken out", true, true}}) {
+    for (const ArcEditCase& c : arcEditCases) {
         SCOPED_TRACE(c.name);
         const auto editCost = [&c](size_t arcs) {
             std::vector<UsdStageRefPtr> leaves;
@@ -3811,5 +3820,85 @@ TEST(UsdArcDependenciesTest, ASublayerEditOfALayerHeldOverSeveralStacksTakesEach
         const uint64_t many = editCost(80);
         if (test.bounded)
             EXPECT_LT(many - std::min(many, few), 8u) << few << " with 8 prims, " << many << " with 80";
+    }
+}
+
+TEST(UsdArcDependenciesTest, AnArcEditThatComposesNothingAtManyPlacesLooksAtTheListsOnce)
+{
+    // P prims each reference a library whose default prim's record sets
+    // its arcs whole over a sublayer's record of it: an arc put into or
+    // taken out of the sublayer's list composes nothing, and the P ranges
+    // of the library's stack, having the stack's lists worked out once
+    // between them, take nothing, so that the edit costs the same at 20
+    // and at 200 prims. Each edit is compared with a fresh stage.
+    for (const ArcEditCase& c : arcEditCases) {
+        SCOPED_TRACE(c.name);
+        const auto editCost = [&c](size_t prims) {
+            const auto leaf = [](const std::string& name) {
+                const UsdStageRefPtr made = UsdStage::CreateInMemory("composes-nothing-" + name);
+                made->SetDefaultPrim(made->DefinePrim(SdfPath("/M")));
+                made->DefinePrim(SdfPath("/M/" + name));
+                return made;
+            };
+            const UsdStageRefPtr kept = leaf("Kept");
+            const UsdStageRefPtr hidden = leaf("Hidden");
+            const UsdStageRefPtr weaker = UsdStage::CreateInMemory("composes-nothing-sublayer");
+            const UsdPrim listing = weaker->OverridePrim(SdfPath("/M"));
+            const UsdStageRefPtr library = UsdStage::CreateInMemory("composes-nothing-library");
+            library->GetRootLayer()->GetSubLayerPaths().push_back(identifier(weaker));
+            const UsdPrim model = library->DefinePrim(SdfPath("/M"));
+            library->SetDefaultPrim(model);
+            const auto edit = [&](bool remove) {
+                if (c.payloads && remove)
+                    listing.GetPayloads().RemovePayload(SdfPayload(identifier(hidden)));
+                else if (c.payloads)
+                    listing.GetPayloads().AddPayload(identifier(hidden));
+                else if (remove)
+                    listing.GetReferences().RemoveReference(SdfReference(identifier(hidden)));
+                else
+                    listing.GetReferences().AddReference(identifier(hidden));
+            };
+            if (c.payloads)
+                model.GetPayloads().SetPayloads({SdfPayload(identifier(kept))});
+            else
+                model.GetReferences().SetReferences({SdfReference(identifier(kept))});
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory("composes-nothing-stage");
+            for (size_t i = 0; i < prims; ++i) {
+                stage->DefinePrim(SdfPath("/P" + std::to_string(i)))
+                    .GetReferences()
+                    .AddReference(identifier(library));
+            }
+            if (c.remove)
+                edit(false);
+            for (size_t i = 0; i < prims; ++i)
+                EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P" + std::to_string(i) + "/Kept"))) << i;
+            const uint64_t before = Detail::compositionWork();
+            edit(c.remove);
+            for (size_t i = 0; i < prims; ++i)
+                EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P" + std::to_string(i) + "/Kept"))) << i;
+            const uint64_t cost = Detail::compositionWork() - before;
+            for (size_t i = 0; i < prims; ++i)
+                EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/P" + std::to_string(i) + "/Hidden"))) << i;
+            composesAsAFreshStage(stage, "after the edit");
+            // A place reached since, the sublayer's list edited back, and
+            // the library's own list edited: what composes is what a fresh
+            // stage composes, whichever range takes the lists first.
+            const UsdStageRefPtr added = leaf("Added");
+            stage->DefinePrim(SdfPath("/Q")).GetReferences().AddReference(identifier(library));
+            EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Q/Kept")));
+            edit(!c.remove);
+            composesAsAFreshStage(stage, "after the edit back");
+            if (c.payloads)
+                model.GetPayloads().AddPayload(identifier(added));
+            else
+                model.GetReferences().AddReference(identifier(added));
+            EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P0/Added")));
+            EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Q/Added")));
+            composesAsAFreshStage(stage, "after the library's list was edited");
+            return cost;
+        };
+        const uint64_t few = editCost(20);
+        const uint64_t many = editCost(200);
+        EXPECT_LE(many, few + 16) << few << " units with 20 prims, " << many << " with 200";
     }
 }

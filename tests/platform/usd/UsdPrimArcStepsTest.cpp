@@ -1338,3 +1338,65 @@ TEST(UsdPrimArcStepsTest, AnArcMovedPastAnotherTakesWhatTheNodesNowStrongestGive
         }
     }
 }
+
+TEST(UsdPrimArcStepsTest, AnEditOfAListThatComposesNoArcOfThePrimLeavesItAsItWas)
+{
+    // The holder references N parts that each hold a child "C": its child
+    // takes N + 1 nodes carried down from the holder's. The child's own
+    // record sets its arcs whole (to none) over a sublayer's record of it:
+    // an arc put into or taken out of the sublayer's list composes
+    // nothing, and the child, composed whole before each edit, is as it was
+    // at a cost that does not grow with its nodes, for references and for
+    // payloads.
+    const UsdStageRefPtr model = modelStage("unlisted-model", {"Model"});
+    struct Case
+    {
+        const char* name;
+        bool payload;
+    };
+    for (const Case& c : {Case{"references", false}, Case{"payloads", true}}) {
+        SCOPED_TRACE(c.name);
+        std::map<size_t, uint64_t> most;
+        for (const size_t count : {size_t(20), size_t(200)}) {
+            SCOPED_TRACE(count);
+            const std::string tag = std::string("unlisted-") + c.name + "-" + std::to_string(count);
+            const UsdStageRefPtr weaker = UsdStage::CreateInMemory(tag + "-sublayer");
+            const UsdPrim listing = weaker->OverridePrim(SdfPath("/Holder/C"));
+            listing.CreateAttribute(TfToken("w"), SdfValueTypeNames->Float).Set(1.0f);
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory(tag + "-holder");
+            stage->GetRootLayer()->GetSubLayerPaths().push_back(layerName(weaker));
+            const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+            std::vector<UsdStageRefPtr> parts;
+            for (size_t i = 0; i < count; ++i) {
+                parts.push_back(modelStage(tag + "-part" + std::to_string(i), {"C"}));
+                holder.GetReferences().AddReference(layerName(parts.back()));
+            }
+            const UsdPrim child = stage->OverridePrim(SdfPath("/Holder/C"));
+            if (c.payload)
+                child.GetPayloads().SetPayloads({});
+            else
+                child.GetReferences().SetReferences({});
+            SteppedStage stepped(stage, 64);
+            for (size_t round = 0; round < 4; ++round) {
+                stage->Unload(SdfPath("/Holder"));
+                stage->Load(SdfPath("/Holder"));
+                UsdTest::describeStage(stage);
+                stepped.step("round " + std::to_string(round), [&] {
+                    if (c.payload && round % 2 == 0)
+                        listing.GetPayloads().AddPayload(layerName(model));
+                    else if (c.payload)
+                        listing.GetPayloads().RemovePayload(SdfPayload(layerName(model)));
+                    else if (round % 2 == 0)
+                        listing.GetReferences().AddReference(layerName(model));
+                    else
+                        listing.GetReferences().RemoveReference(SdfReference(layerName(model)));
+                });
+                EXPECT_EQ(composedWholeBut(stepped, {}), std::vector<std::string>()) << round;
+                EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/C"))) << round;
+                EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/Holder/C/Model"))) << round;
+            }
+            most[count] = stepped.mostWork();
+        }
+        EXPECT_LE(most[200], most[20] + 16) << most[20];
+    }
+}
