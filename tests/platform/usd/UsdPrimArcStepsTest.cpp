@@ -1250,3 +1250,78 @@ TEST(UsdPrimArcStepsTest, AnArcMovedPastAnotherTakesWhatTheNodesNowStrongestGive
         }
     }
 }
+
+TEST(UsdPrimArcStepsTest, AnArcToThePlaceOfAnotherArcOfItsPrimPastMoreNodesThanItsOwnKeepsTheChildren)
+{
+    // The holder references a library of N children at one layer offset,
+    // after arcs to small models (more nodes than the library's node
+    // makes); a reference to the library at another offset put in before
+    // them takes the library's place over, and gives it back as it goes.
+    // The node holding the place moves, standing for the arc that holds it
+    // now, and the library's children stay as they are: the steps cost
+    // what the nodes that moved cost, not the N children composed again.
+    const UsdStageRefPtr small = modelStage("passing-small", {"Small"});
+    const UsdStageRefPtr other = modelStage("passing-other", {"Other"});
+    struct Case
+    {
+        const char* name;
+        /// The models referenced between the two arcs to the library.
+        size_t between;
+        /// Whether the stronger arc is a payload (a payload comes after
+        /// every reference: it takes the place over from a weaker payload).
+        bool payloads;
+    };
+    for (const Case& c : {Case{"nothing between", 0, false}, Case{"a model between", 1, false},
+                          Case{"two models between", 2, false}, Case{"payloads, a model between", 1, true}}) {
+        SCOPED_TRACE(c.name);
+        std::map<size_t, uint64_t> most;
+        for (const size_t count : {size_t(8), size_t(80)}) {
+            SCOPED_TRACE(count);
+            const std::string tag = std::string("passing-") + c.name + "-" + std::to_string(count);
+            std::vector<std::string> children;
+            for (size_t i = 0; i < count; ++i)
+                children.push_back("Child" + std::to_string(i));
+            const UsdStageRefPtr library = modelStage(tag + "-library", children);
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory(tag + "-holder");
+            const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+            const SdfLayerOffset weaker(1.0);
+            const SdfLayerOffset stronger(5.0);
+            for (size_t i = 0; i < c.between; ++i) {
+                if (c.payloads)
+                    holder.GetPayloads().AddPayload(layerName(i == 0 ? small : other));
+                else
+                    holder.GetReferences().AddReference(layerName(i == 0 ? small : other));
+            }
+            if (c.payloads)
+                holder.GetPayloads().AddPayload(SdfPayload(layerName(library), SdfPath(), weaker),
+                                                UsdListPositionBackOfAppendList);
+            else
+                holder.GetReferences().AddReference(SdfReference(layerName(library), SdfPath(), weaker),
+                                                    UsdListPositionBackOfAppendList);
+            SteppedStage stepped(stage, UINT64_MAX);
+            for (int round = 0; round < 2; ++round) {
+                stepped.step("the stronger arc added", [&] {
+                    if (c.payloads)
+                        holder.GetPayloads().AddPayload(SdfPayload(layerName(library), SdfPath(), stronger),
+                                                        UsdListPositionFrontOfPrependList);
+                    else
+                        holder.GetReferences().AddReference(SdfReference(layerName(library), SdfPath(), stronger),
+                                                            UsdListPositionFrontOfPrependList);
+                });
+                EXPECT_EQ(composedWholeBut(stepped, {"/Holder/Small", "/Holder/Other"}), std::vector<std::string>())
+                    << "added " << round;
+                stepped.step("the stronger arc removed", [&] {
+                    if (c.payloads)
+                        holder.GetPayloads().RemovePayload(SdfPayload(layerName(library), SdfPath(), stronger));
+                    else
+                        holder.GetReferences().RemoveReference(SdfReference(layerName(library), SdfPath(), stronger));
+                });
+                EXPECT_EQ(composedWholeBut(stepped, {"/Holder/Small", "/Holder/Other"}), std::vector<std::string>())
+                    << "removed " << round;
+            }
+            ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Child" + std::to_string(count - 1))));
+            most[count] = stepped.mostWork();
+        }
+        EXPECT_LE(most[80], most[8] + 16);
+    }
+}
