@@ -1284,38 +1284,30 @@ TEST(UsdPrimArcStepsTest, AnArcToThePlaceOfAnotherArcOfItsPrimPastMoreNodesThanI
             const UsdStageRefPtr library = modelStage(tag + "-library", children);
             const UsdStageRefPtr stage = UsdStage::CreateInMemory(tag + "-holder");
             const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
-            const SdfLayerOffset weaker(1.0);
-            const SdfLayerOffset stronger(5.0);
-            for (size_t i = 0; i < c.between; ++i) {
+            // The arcs of the case's kind: put in at a position, taken out.
+            const auto add = [&](const std::string& asset, double offset, UsdListPosition position) {
                 if (c.payloads)
-                    holder.GetPayloads().AddPayload(layerName(i == 0 ? small : other));
+                    holder.GetPayloads().AddPayload(SdfPayload(asset, SdfPath(), SdfLayerOffset(offset)), position);
                 else
-                    holder.GetReferences().AddReference(layerName(i == 0 ? small : other));
-            }
-            if (c.payloads)
-                holder.GetPayloads().AddPayload(SdfPayload(layerName(library), SdfPath(), weaker),
-                                                UsdListPositionBackOfAppendList);
-            else
-                holder.GetReferences().AddReference(SdfReference(layerName(library), SdfPath(), weaker),
-                                                    UsdListPositionBackOfAppendList);
+                    holder.GetReferences().AddReference(SdfReference(asset, SdfPath(), SdfLayerOffset(offset)),
+                                                        position);
+            };
+            const auto remove = [&](const std::string& asset, double offset) {
+                if (c.payloads)
+                    holder.GetPayloads().RemovePayload(SdfPayload(asset, SdfPath(), SdfLayerOffset(offset)));
+                else
+                    holder.GetReferences().RemoveReference(SdfReference(asset, SdfPath(), SdfLayerOffset(offset)));
+            };
+            for (size_t i = 0; i < c.between; ++i)
+                add(layerName(i == 0 ? small : other), 0.0, UsdListPositionBackOfPrependList);
+            add(layerName(library), 1.0, UsdListPositionBackOfAppendList);
             SteppedStage stepped(stage, UINT64_MAX);
             for (int round = 0; round < 2; ++round) {
-                stepped.step("the stronger arc added", [&] {
-                    if (c.payloads)
-                        holder.GetPayloads().AddPayload(SdfPayload(layerName(library), SdfPath(), stronger),
-                                                        UsdListPositionFrontOfPrependList);
-                    else
-                        holder.GetReferences().AddReference(SdfReference(layerName(library), SdfPath(), stronger),
-                                                            UsdListPositionFrontOfPrependList);
-                });
+                stepped.step("the stronger arc added",
+                             [&] { add(layerName(library), 5.0, UsdListPositionFrontOfPrependList); });
                 EXPECT_EQ(composedWholeBut(stepped, {"/Holder/Small", "/Holder/Other"}), std::vector<std::string>())
                     << "added " << round;
-                stepped.step("the stronger arc removed", [&] {
-                    if (c.payloads)
-                        holder.GetPayloads().RemovePayload(SdfPayload(layerName(library), SdfPath(), stronger));
-                    else
-                        holder.GetReferences().RemoveReference(SdfReference(layerName(library), SdfPath(), stronger));
-                });
+                stepped.step("the stronger arc removed", [&] { remove(layerName(library), 5.0); });
                 EXPECT_EQ(composedWholeBut(stepped, {"/Holder/Small", "/Holder/Other"}), std::vector<std::string>())
                     << "removed " << round;
             }
