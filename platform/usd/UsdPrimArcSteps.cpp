@@ -337,8 +337,12 @@ private:
     /// so the holder keeps them and stands for the new node's arc from then
     /// on, and the nodes between the two (of the arcs between) go after
     /// them, put in again, with the new node, standing for the holder's
-    /// arc, last. Taken so when the nodes between are fewer than the
-    /// holder's; true when taken.
+    /// arc, last. When the nodes between are not fewer than the holder's,
+    /// the holder moves instead, with the nodes its arcs made, to where the
+    /// new node was, as the node of an arc that moved among its holder's
+    /// arcs does (the nodes it passes that hold opinions are read again in
+    /// their new order), and the new node goes where the holder was. True
+    /// when taken.
     bool handOver(PrimEntry::Reach& reach, uint32_t taking)
     {
         const uint32_t held = reach.holder;
@@ -347,8 +351,16 @@ private:
         const uint32_t end = m_entry.arcsEnd(held);
         const size_t kept = nodesUpTo(m_entry.nodes[held].next, end, SIZE_MAX, -1, nullptr);
         std::vector<uint32_t> between;
-        if (nodesUpTo(m_entry.nodes[taking].next, held, kept, m_entry.nodes[held].madeBy, &between) >= kept)
-            return false;
+        if (nodesUpTo(m_entry.nodes[taking].next, held, kept, m_entry.nodes[held].madeBy, &between) >= kept) {
+            // The node before the holder, which the new node goes after (the
+            // new node itself for neighbours: it stays after the holder's).
+            const uint32_t spot = m_entry.nodes[held].previous;
+            swapArcs(held, taking);
+            move(held, m_entry.nodes[taking].previous);
+            if (spot != taking)
+                moveOne(taking, spot);
+            return true;
+        }
         const uint32_t last = end == PrimNode::none ? m_entry.lastNode : m_entry.nodes[end].previous;
         swapArcs(held, taking);
         ++primRoadWorkDone.arcNodesStepped;
@@ -364,8 +376,9 @@ private:
     /// its arcs made stay, standing for the next node's arc from then on,
     /// the nodes between them and the next node (of the arcs between) go
     /// before them, put in again, and the next node goes, standing for the
-    /// arc that went. Taken so when the nodes between are fewer than those
-    /// the node keeps; true when taken.
+    /// arc that went. When the nodes between are not fewer than those the
+    /// node keeps, the node moves instead, with them, to where the next node
+    /// was. True when taken.
     bool handBack(uint32_t node)
     {
         if (m_entry.nodes[node].passive())
@@ -383,8 +396,14 @@ private:
         const uint32_t end = m_entry.arcsEnd(node);
         const size_t kept = nodesUpTo(m_entry.nodes[node].next, end, SIZE_MAX, -1, nullptr);
         std::vector<uint32_t> between;
-        if (nodesUpTo(end, following, kept, m_entry.nodes[node].madeBy, &between) >= kept)
-            return false;
+        if (nodesUpTo(end, following, kept, m_entry.nodes[node].madeBy, &between) >= kept) {
+            // The node moves instead, with the nodes its arcs made, to where
+            // the next node is, as the node of an arc that moved does.
+            swapArcs(node, following);
+            move(node, following);
+            takeOutOne(following);
+            return true;
+        }
         swapArcs(node, following);
         putAgain(between, m_entry.nodes[node].previous);
         takeOutOne(following);

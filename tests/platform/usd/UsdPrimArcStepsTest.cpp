@@ -1400,3 +1400,70 @@ TEST(UsdPrimArcStepsTest, AnEditOfAListThatComposesNoArcOfThePrimLeavesItAsItWas
         EXPECT_LE(most[200], most[20] + 16) << most[20];
     }
 }
+
+TEST(UsdPrimArcStepsTest, AnArcToThePlaceOfAnotherArcOfItsPrimPastMoreNodesThanItsOwnKeepsTheChildren)
+{
+    // The holder references a library of N children at one layer offset,
+    // after arcs to small models (more nodes than the library's node
+    // makes); a reference to the library at another offset put in before
+    // them takes the library's place over, and gives it back as it goes.
+    // The node holding the place moves, standing for the arc that holds it
+    // now, and the library's children stay as they are: the steps cost
+    // what the nodes that moved cost, not the N children composed again.
+    const UsdStageRefPtr small = modelStage("passing-small", {"Small"});
+    const UsdStageRefPtr other = modelStage("passing-other", {"Other"});
+    struct Case
+    {
+        const char* name;
+        /// The models referenced between the two arcs to the library.
+        size_t between;
+        /// Whether the stronger arc is a payload (a payload comes after
+        /// every reference: it takes the place over from a weaker payload).
+        bool payloads;
+    };
+    for (const Case& c : {Case{"nothing between", 0, false}, Case{"a model between", 1, false},
+                          Case{"two models between", 2, false}, Case{"payloads, a model between", 1, true}}) {
+        SCOPED_TRACE(c.name);
+        std::map<size_t, uint64_t> most;
+        for (const size_t count : {size_t(8), size_t(80)}) {
+            SCOPED_TRACE(count);
+            const std::string tag = std::string("passing-") + c.name + "-" + std::to_string(count);
+            std::vector<std::string> children;
+            for (size_t i = 0; i < count; ++i)
+                children.push_back("Child" + std::to_string(i));
+            const UsdStageRefPtr library = modelStage(tag + "-library", children);
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory(tag + "-holder");
+            const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+            // The arcs of the case's kind: put in at a position, taken out.
+            const auto add = [&](const std::string& asset, double offset, UsdListPosition position) {
+                if (c.payloads)
+                    holder.GetPayloads().AddPayload(SdfPayload(asset, SdfPath(), SdfLayerOffset(offset)), position);
+                else
+                    holder.GetReferences().AddReference(SdfReference(asset, SdfPath(), SdfLayerOffset(offset)),
+                                                        position);
+            };
+            const auto remove = [&](const std::string& asset, double offset) {
+                if (c.payloads)
+                    holder.GetPayloads().RemovePayload(SdfPayload(asset, SdfPath(), SdfLayerOffset(offset)));
+                else
+                    holder.GetReferences().RemoveReference(SdfReference(asset, SdfPath(), SdfLayerOffset(offset)));
+            };
+            for (size_t i = 0; i < c.between; ++i)
+                add(layerName(i == 0 ? small : other), 0.0, UsdListPositionBackOfPrependList);
+            add(layerName(library), 1.0, UsdListPositionBackOfAppendList);
+            SteppedStage stepped(stage, UINT64_MAX);
+            for (int round = 0; round < 2; ++round) {
+                stepped.step("the stronger arc added",
+                             [&] { add(layerName(library), 5.0, UsdListPositionFrontOfPrependList); });
+                EXPECT_EQ(composedWholeBut(stepped, {"/Holder/Small", "/Holder/Other"}), std::vector<std::string>())
+                    << "added " << round;
+                stepped.step("the stronger arc removed", [&] { remove(layerName(library), 5.0); });
+                EXPECT_EQ(composedWholeBut(stepped, {"/Holder/Small", "/Holder/Other"}), std::vector<std::string>())
+                    << "removed " << round;
+            }
+            ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Child" + std::to_string(count - 1))));
+            most[count] = stepped.mostWork();
+        }
+        EXPECT_LE(most[80], most[8] + 16);
+    }
+}
