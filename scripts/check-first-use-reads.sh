@@ -614,7 +614,7 @@ layer_rows() {
     done
   } | md5sum | cut -d' ' -f1)"
   if [ ! -f "$kept" ]; then
-    rows "$layer" <(printf '%s\n' "$wanted") "$@" > "$kept.$$"
+    rows "$layer" <(printf '%s\n' "$wanted") "$@" > "$kept.$$" || return
     mv "$kept.$$" "$kept"
   fi
   cat "$kept"
