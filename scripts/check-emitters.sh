@@ -51,6 +51,34 @@ done
 findPoints() {
   find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xargs perl "$root/scripts/emitter-delivery-points.pl"
 }
+# A run given a folder in KESTRUNE_CHECK_CACHE (an absolute path) keeps
+# there what it found in the product sources, keyed by their names and
+# texts, this check's own text and that of the delivery points' finder, and
+# reads it back when all of these are met again (`kept NAME COMMAND...`).
+sourcesKey=""
+if [ -n "${KESTRUNE_CHECK_CACHE:-}" ]; then
+  KESTRUNE_CHECK_SELF="$(md5sum < "${BASH_SOURCE[0]}")"
+  export KESTRUNE_CHECK_SELF
+  sourcesKey="$( {
+    printf '%s\n' "$KESTRUNE_CHECK_SELF"
+    md5sum < "$root/scripts/emitter-delivery-points.pl"
+    find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xargs md5sum
+  } | md5sum | cut -d' ' -f1)"
+fi
+kept() {
+  local name="$1" file
+  shift
+  if [ -z "$sourcesKey" ]; then
+    "$@"
+    return
+  fi
+  file="$KESTRUNE_CHECK_CACHE/emitters-$name-$sourcesKey"
+  if [ ! -f "$file" ]; then
+    "$@" > "$file.$$" || return
+    mv "$file.$$" "$file"
+  fi
+  cat "$file"
+}
 if [ "$pointsOnly" = 1 ]; then
   findPoints
   exit 0
@@ -60,7 +88,8 @@ fi
 # be nested, Outer::Impl) for the first declaration of each kind in a class
 # body (comments dropped; a class is the innermost one whose braces hold
 # the line).
-found="$(find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xargs perl -e '
+findClasses() {
+  find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xargs perl -e '
   # The aliases of std::function the headers declare: a setter taking one
   # keeps a callback as one taking std::function does.
   my %aliases;
@@ -89,8 +118,20 @@ found="$(find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xar
   my $signalAlias = join "|", sort keys %signalAliases;
   $signalAlias = "(?!)" if $signalAlias eq "";
   my $mayDeclare = qr/signal|add|push|set|regist|install|subscri|connect|insert|function|$alias|$signalAlias/i;
+  use Digest::MD5 qw(md5_hex);
+  my $cacheDir = $ENV{KESTRUNE_CHECK_CACHE} // "";
   for my $file (@ARGV) {
     open my $fh, "<", $file or next;
+    # What a file declares depends on its name and text, the aliases and
+    # this check alone: kept in KESTRUNE_CHECK_CACHE when it is given.
+    my ($kept, $out) = ("", "");
+    if ($cacheDir ne "") {
+      my $text = do { local $/; <$fh> };
+      $kept = "$cacheDir/emitters-declared-" . md5_hex(join "\0", $ENV{KESTRUNE_CHECK_SELF} // "", $^V, $alias, $signalAlias, $file, $text);
+      if (open my $in, "<", $kept) { local $/; print <$in>; close $in; next; }
+      close $fh;
+      open $fh, "<", $file or next;
+    }
     my (@stack, %seen, $pending);
     my $depth = 0;
     while (my $line = <$fh>) {
@@ -130,7 +171,7 @@ found="$(find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xar
         && $line =~ /(?:\.|->)\s*(?:\w*(?:add|push|set|register|install|insert|subscribe|connect)\w*)\s*\(/i;
       if ($kind) {
         my $class = defined $name ? $name : $stack[-1][0];
-        print "$file\t$.\t$class\t$kind\n" unless $seen{"$class $kind"}++;
+        $out .= "$file\t$.\t$class\t$kind\n", print "$file\t$.\t$class\t$kind\n" unless $seen{"$class $kind"}++;
       }
       for my $ch ($line =~ /[{};]/g) {
         if ($ch eq "{") { $depth++; if (defined $pending) { push @stack, [$pending, $depth]; undef $pending; } }
@@ -138,7 +179,15 @@ found="$(find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xar
         elsif ($ch eq ";") { undef $pending; }
       }
     }
-  }')"
+    if ($kept ne "") {
+      open my $keep, ">", "$kept.$$" or die "cannot keep $kept\n";
+      print $keep $out;
+      close $keep or die "cannot keep $kept\n";
+      rename "$kept.$$", $kept or die "cannot keep $kept\n";
+    }
+  }'
+}
+found="$(kept classes findClasses)"
 
 if [ "$listOnly" = 1 ]; then
   awk -F'\t' '{print $1, $3, $4}' <<< "$found"
@@ -305,7 +354,7 @@ while read -r file class rest; do
   case "$rest" in ''|unmet|unmet:*|keeps-none:*|owner-only:*) continue ;; esac
   metEmitter["$class"]="$rest"
 done < "$list"
-points="$(findPoints)"
+points="$(kept points findPoints)"
 declare -A foundPoint
 while IFS=$'\t' read -r file line class function how; do
   [ -n "$file" ] || continue

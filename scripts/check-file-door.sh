@@ -211,6 +211,14 @@ mapfile -t folders < <(cd "$root" && for d in */; do
 done)
 [ "${#folders[@]}" -gt 0 ] || exit 0
 
+# A run given a folder in KESTRUNE_CHECK_CACHE (an absolute path) keeps
+# there what it found in each source, keyed by the source's text, this
+# check's own and its lists, and reads it back for a source met again.
+if [ -n "${KESTRUNE_CHECK_CACHE:-}" ]; then
+  KESTRUNE_CHECK_SELF="$(md5sum < "${BASH_SOURCE[0]}")"
+  export KESTRUNE_CHECK_SELF
+fi
+
 # One pass over every file.
 cd "$root"
 find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
@@ -218,6 +226,10 @@ find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
     use strict;
     use warnings;
     use List::Util qw(max min);
+    use Digest::MD5 qw(md5_hex);
+    use Storable qw(nstore retrieve);
+    my $cacheDir = $ENV{KESTRUNE_CHECK_CACHE} // "";
+    my $cacheSalt = join "\0", $ENV{KESTRUNE_CHECK_SELF} // "", $^V, @ARGV;
     my ($doorList, $reasonList, $allowedList, $pastedList, $wordList, $patternCount, @rest) = @ARGV;
     my $words = join "|", map { quotemeta } split " ", $wordList;
     $words = qr/$words/;
@@ -317,151 +329,165 @@ find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
         next if $door{$file};
         my $source = delete $sourceOf{$file};
         my @text = split /\n/, $source, -1;
-        # A line continued by a backslash where it cuts a name, an operator
-        # or the end of a comment (`::op\` / `en(`, `*\` / `/`) is joined as the
-        # compiler joins it; the newlines taken out go to the end of the
-        # continued line, so that every other line keeps its number.
-        $source = join "\n", map {
-            my $cut = 0;
-            ++$cut while s/(?<=\S)\\\n(?=\S)//;
-            $_ . ("\n" x $cut);
-        } split /(?<!\\)\n/, $source, -1;
-        my $starts = lineMap($source);
         my (%mark, %found, %uses, %calls);
-        # Comments (their marks noted), strings and characters go, their
-        # lines kept; a number with separators is left as it is.
-        (my $code = $source) =~ s{
-            ((?<![\w.])\d[\w.]*\x27[\w.\x27]*)
-          | (//(?:[^\n\\]|\\.)*|/\*.*?\*/)
-          | ((?<!\w)(?:u8|[uUL])?R"([^()\\\s]{0,16})\(.*?\)\4")
-          | ("(?:[^"\\\n]|\\.)*"|\x27(?:[^\x27\\\n]|\\.)+\x27)
-        }{
-            my ($at, $number, $comment, $raw, $quoted) = ($-[0], $1, $2, $3, $5);
-            if (defined $number) { $number }
-            elsif (defined $comment) {
-                $mark{lineAt($starts, $at)} = $1 if $comment =~ m{^(?://|/\*)\s*file door:\s*([\w-]+)};
-                " " . newlines($comment);
+        # What a source holds depends on its text, the names of the file
+        # system namespace and this check alone: a run given a folder to
+        # keep it in (KESTRUNE_CHECK_CACHE, as the self-test does for its
+        # many runs over near-copies of one tree) reads it back.
+        my $kept = $cacheDir ? "$cacheDir/" . md5_hex(join "\0", $cacheSalt, $alias, $source) : "";
+        if ($kept ne "" && -f $kept) {
+            my $found = retrieve($kept);
+            %mark = %{$found->[0]}; %found = %{$found->[1]}; %uses = %{$found->[2]}; %calls = %{$found->[3]};
+        } else {
+            # A line continued by a backslash where it cuts a name, an operator
+            # or the end of a comment (`::op\` / `en(`, `*\` / `/`) is joined as the
+            # compiler joins it; the newlines taken out go to the end of the
+            # continued line, so that every other line keeps its number.
+            $source = join "\n", map {
+                my $cut = 0;
+                ++$cut while s/(?<=\S)\\\n(?=\S)//;
+                $_ . ("\n" x $cut);
+            } split /(?<!\\)\n/, $source, -1;
+            my $starts = lineMap($source);
+            # Comments (their marks noted), strings and characters go, their
+            # lines kept; a number with separators is left as it is.
+            (my $code = $source) =~ s{
+                ((?<![\w.])\d[\w.]*\x27[\w.\x27]*)
+              | (//(?:[^\n\\]|\\.)*|/\*.*?\*/)
+              | ((?<!\w)(?:u8|[uUL])?R"([^()\\\s]{0,16})\(.*?\)\4")
+              | ("(?:[^"\\\n]|\\.)*"|\x27(?:[^\x27\\\n]|\\.)+\x27)
+            }{
+                my ($at, $number, $comment, $raw, $quoted) = ($-[0], $1, $2, $3, $5);
+                if (defined $number) { $number }
+                elsif (defined $comment) {
+                    $mark{lineAt($starts, $at)} = $1 if $comment =~ m{^(?://|/\*)\s*file door:\s*([\w-]+)};
+                    " " . newlines($comment);
+                }
+                elsif (defined $raw) { "\"\"" . newlines($raw) }
+                else { my $q = substr($quoted, 0, 1); $q . $q . newlines($quoted) }
+            }gsex;
+
+            # Directives: #include lines go; a macro definition is checked for
+            # what it may hand on and ended like a statement.
+            # The digraphs of # and ## are what they stand for.
+            $code =~ s/%:%:/##/g;
+            $code =~ s/^([ \t]*)%:/$1#/mg;
+            my $codeStarts = lineMap($code);
+            $code =~ s{^([ \t]*\#[ \t]*(\w*))((?:[^\n\\]|\\.)*)}{
+                my ($at, $head, $name, $body) = ($-[0], $1, $2, $3);
+                if ($name eq "include" || $name eq "import" || $name eq "include_next") { newlines($body) }
+                elsif ($name eq "define") {
+                    my $line = lineAt($codeStarts, $at);
+                    my $lineIn = sub { $line + (substr($body, 0, $_[0]) =~ tr/\n//) };
+                    my %parameters = ("__VA_ARGS__" => 1);
+                    if ($body =~ /^\s*\w+\(([^)]*)\)/) { $parameters{$_} = 1 for map { s/\s+//gr } split /,/, $1 }
+                    (my $definition = $body) =~ s/^\s*\w+(?:\([^)]*\))?//;
+                    my $offset = length($body) - length($definition);
+                    for my $p (@macroPatterns) {
+                        while ($definition =~ /$p->[1]/g) { $found{$lineIn->($offset + $-[0])}{$p->[0]} //= "" }
+                    }
+                    while ($definition =~ /(\w+)((?:\s*\#\#\s*\w+)+)/g) {
+                        my $at = $-[0];
+                        my @pieces = split /\s*\#\#\s*/, $1 . $2;
+                        my $re = join "", map { $parameters{$_} ? "\\w*" : quotemeta } @pieces;
+                        my @forms = grep { /^$re$/ } @pasted;
+                        @forms = (@forms[0 .. 2], "...") if @forms > 3;
+                        $found{$lineIn->($offset + $at)}{"pasted name"} = join(", ", @forms) if @forms;
+                    }
+                    "$head$body ;";
+                }
+                else { "$head$body" }
+            }gmse;
+            $code =~ s/\\\n/ \n/g;
+            # Pasted names are seen whole.
+            $code =~ s/[ \t]*\#\#[ \t]*//g;
+            # Every name of the standard library'"'"'s file system namespace is
+            # written fs:: (an alias of it, or filesystem:: after using namespace
+            # std).
+            $code =~ s/(?<![\w:])(?:$alias)\s*::(?=\s*\w)/fs::/g;
+
+            # Calls split over lines are joined; the newlines taken out go to
+            # the end of the joined line, so that every other line keeps its
+            # number.
+            for (my $round = 0; $round < 16 && $code =~ /::[ \t]*\n|\n[ \t]*(?:::|\()/; ++$round) {
+                my $joined = 0;
+                $joined += $code =~ s{::[ \t]*((?:\n[ \t]*)+)([^\n]*)}{ "::" . $2 . newlines($1) }ge;
+                # A qualifier or a call at the start of a line continues the name
+                # the line before ends with (after a word such as return, a
+                # qualifier is the global one and stays where it is).
+                $code =~ s{(\w+|[>)\]])[ \t]*((?:\n[ \t]*)+)(::|\()([^\n]*)}{
+                    my ($whole, $before, $breaks, $opening, $rest) = ($&, $1, $2, $3, $4);
+                    $opening eq "::" && ($before =~ $keyword || $before eq ")" || $before eq "]")
+                        ? $whole
+                        : (++$joined, $before . $opening . $rest . newlines($breaks))[1];
+                }ge;
+                last unless $joined;
             }
-            elsif (defined $raw) { "\"\"" . newlines($raw) }
-            else { my $q = substr($quoted, 0, 1); $q . $q . newlines($quoted) }
-        }gsex;
 
-        # Directives: #include lines go; a macro definition is checked for
-        # what it may hand on and ended like a statement.
-        # The digraphs of # and ## are what they stand for.
-        $code =~ s/%:%:/##/g;
-        $code =~ s/^([ \t]*)%:/$1#/mg;
-        my $codeStarts = lineMap($code);
-        $code =~ s{^([ \t]*\#[ \t]*(\w*))((?:[^\n\\]|\\.)*)}{
-            my ($at, $head, $name, $body) = ($-[0], $1, $2, $3);
-            if ($name eq "include" || $name eq "import" || $name eq "include_next") { newlines($body) }
-            elsif ($name eq "define") {
-                my $line = lineAt($codeStarts, $at);
-                my $lineIn = sub { $line + (substr($body, 0, $_[0]) =~ tr/\n//) };
-                my %parameters = ("__VA_ARGS__" => 1);
-                if ($body =~ /^\s*\w+\(([^)]*)\)/) { $parameters{$_} = 1 for map { s/\s+//gr } split /,/, $1 }
-                (my $definition = $body) =~ s/^\s*\w+(?:\([^)]*\))?//;
-                my $offset = length($body) - length($definition);
-                for my $p (@macroPatterns) {
-                    while ($definition =~ /$p->[1]/g) { $found{$lineIn->($offset + $-[0])}{$p->[0]} //= "" }
-                }
-                while ($definition =~ /(\w+)((?:\s*\#\#\s*\w+)+)/g) {
-                    my $at = $-[0];
-                    my @pieces = split /\s*\#\#\s*/, $1 . $2;
-                    my $re = join "", map { $parameters{$_} ? "\\w*" : quotemeta } @pieces;
-                    my @forms = grep { /^$re$/ } @pasted;
-                    @forms = (@forms[0 .. 2], "...") if @forms > 3;
-                    $found{$lineIn->($offset + $at)}{"pasted name"} = join(", ", @forms) if @forms;
-                }
-                "$head$body ;";
+            # The names this source gives QSettings objects (of QSettings or of
+            # a class it derives from it), by value, pointer, reference or
+            # smart pointer: their writes are settings written outside the door.
+            my @settingsTypes = ("QSettings");
+            while ($code =~ /\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*(?:(?:public|protected|private|virtual)\s+)*QSettings\b(?!\s*::)/g) {
+                push @settingsTypes, $1;
             }
-            else { "$head$body" }
-        }gmse;
-        $code =~ s/\\\n/ \n/g;
-        # Pasted names are seen whole.
-        $code =~ s/[ \t]*\#\#[ \t]*//g;
-        # Every name of the standard library'"'"'s file system namespace is
-        # written fs:: (an alias of it, or filesystem:: after using namespace
-        # std).
-        $code =~ s/(?<![\w:])(?:$alias)\s*::(?=\s*\w)/fs::/g;
+            my $settingsType = join "|", @settingsTypes;
+            my %settingsNames;
+            while ($code =~ /\b(?:$settingsType)\b(?!\s*::)\s*(?:>\s*)*(?:[*&]+\s*|const\b\s*)*(\w+)\s*[;=({,)\]]/g) {
+                $settingsNames{$1} = 1 unless $1 =~ $keyword;
+            }
+            # (`auto` given one made.)
+            while ($code =~ /(\w+)\s*[={]\s*(?:new\s+|(?:std::)?make_(?:unique|shared)\s*<\s*)(?:$settingsType)\b(?!\s*::)/g) {
+                $settingsNames{$1} = 1;
+            }
+            # A QSettings made (on a path, on none, as a temporary or through a
+            # pointer made for it) or derived from.
+            my @filePatterns = (@patterns, ["QSettings", qr/\b(?:$settingsType)\s+\w+\s*[({;]|(?<![\w:])(?:$settingsType)\s*[({]|<\s*(?:const\s+)?(?:$settingsType)\s*>\s*[({]|(?<!:):\s*(?:(?:public|protected|private|virtual)\s+)*QSettings\b(?!\s*::)/]);
+            my $fileWords = @settingsTypes > 1 ? qr/$words|@{[join "|", map { quotemeta } @settingsTypes]}/ : $words;
+            if (%settingsNames) {
+                my $names = join "|", map { quotemeta } sort keys %settingsNames;
+                push @filePatterns, ["settings write", qr/(?<!\w)(?:$names)\s*(?:\.|->)\s*(?:setValue|remove|clear|sync|beginWriteArray|setArrayIndex)\s*\(/];
+            }
+            # The names this source gives QDir objects (by value, pointer or
+            # reference, an array of them, one a range-for takes, `auto` given
+            # one made, and a function it declares handing one back) and a QDir
+            # a call hands back (`absoluteDir()`, `getApplicationTempDir()`,
+            # `dir()` of a QFileInfo, `QDir::current()`, `QDir::temp()`, ...): their
+            # removals and renames act by path.
+            my %folderNames;
+            while ($code =~ /\bQDir\b(?!\s*::)\s*(?:>\s*)*(?:[*&]+\s*|const\b\s*)*(\w+)\s*(?:[;=({,)\]\[]|:(?!:))/g) {
+                $folderNames{$1} = 1 unless $1 =~ $keyword;
+            }
+            while ($code =~ /(\w+)\s*[={]\s*(?:new\s+|(?:std::)?make_(?:unique|shared)\s*<\s*)?QDir\b(?:\s*::\s*(?:current|home|root|temp)\b)?\s*[({>]/g) {
+                $folderNames{$1} = 1 unless $1 =~ $keyword;
+            }
+            my $folderReceiver = join "|", (map { "(?<![\\w.>:])" . quotemeta($_) . "(?:\\s*\\[[^\\]]*\\]|\\s*\\((?:[^()]|\\([^()]*\\))*\\))?" } sort keys %folderNames),
+                "\\b(?!QDir\\b)\\w*Dir\\s*\\((?:[^()]|\\([^()]*\\))*\\)",
+                "\\bQDir\\s*::\\s*(?:current|home|root|temp)\\s*\\(\\s*\\)", "(?:\\.|->)\\s*dir\\s*\\(\\s*\\)";
+            push @filePatterns, ["path removal", qr/(?:$folderReceiver)\s*(?:\.|->)\s*(?:remove|rename)\s*\(/];
 
-        # Calls split over lines are joined; the newlines taken out go to
-        # the end of the joined line, so that every other line keeps its
-        # number.
-        for (my $round = 0; $round < 16 && $code =~ /::[ \t]*\n|\n[ \t]*(?:::|\()/; ++$round) {
-            my $joined = 0;
-            $joined += $code =~ s{::[ \t]*((?:\n[ \t]*)+)([^\n]*)}{ "::" . $2 . newlines($1) }ge;
-            # A qualifier or a call at the start of a line continues the name
-            # the line before ends with (after a word such as return, a
-            # qualifier is the global one and stays where it is).
-            $code =~ s{(\w+|[>)\]])[ \t]*((?:\n[ \t]*)+)(::|\()([^\n]*)}{
-                my ($whole, $before, $breaks, $opening, $rest) = ($&, $1, $2, $3, $4);
-                $opening eq "::" && ($before =~ $keyword || $before eq ")" || $before eq "]")
-                    ? $whole
-                    : (++$joined, $before . $opening . $rest . newlines($breaks))[1];
-            }ge;
-            last unless $joined;
-        }
-
-        # The names this source gives QSettings objects (of QSettings or of
-        # a class it derives from it), by value, pointer, reference or
-        # smart pointer: their writes are settings written outside the door.
-        my @settingsTypes = ("QSettings");
-        while ($code =~ /\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*(?:(?:public|protected|private|virtual)\s+)*QSettings\b(?!\s*::)/g) {
-            push @settingsTypes, $1;
-        }
-        my $settingsType = join "|", @settingsTypes;
-        my %settingsNames;
-        while ($code =~ /\b(?:$settingsType)\b(?!\s*::)\s*(?:>\s*)*(?:[*&]+\s*|const\b\s*)*(\w+)\s*[;=({,)\]]/g) {
-            $settingsNames{$1} = 1 unless $1 =~ $keyword;
-        }
-        # (`auto` given one made.)
-        while ($code =~ /(\w+)\s*[={]\s*(?:new\s+|(?:std::)?make_(?:unique|shared)\s*<\s*)(?:$settingsType)\b(?!\s*::)/g) {
-            $settingsNames{$1} = 1;
-        }
-        # A QSettings made (on a path, on none, as a temporary or through a
-        # pointer made for it) or derived from.
-        my @filePatterns = (@patterns, ["QSettings", qr/\b(?:$settingsType)\s+\w+\s*[({;]|(?<![\w:])(?:$settingsType)\s*[({]|<\s*(?:const\s+)?(?:$settingsType)\s*>\s*[({]|(?<!:):\s*(?:(?:public|protected|private|virtual)\s+)*QSettings\b(?!\s*::)/]);
-        my $fileWords = @settingsTypes > 1 ? qr/$words|@{[join "|", map { quotemeta } @settingsTypes]}/ : $words;
-        if (%settingsNames) {
-            my $names = join "|", map { quotemeta } sort keys %settingsNames;
-            push @filePatterns, ["settings write", qr/(?<!\w)(?:$names)\s*(?:\.|->)\s*(?:setValue|remove|clear|sync|beginWriteArray|setArrayIndex)\s*\(/];
-        }
-        # The names this source gives QDir objects (by value, pointer or
-        # reference, an array of them, one a range-for takes, `auto` given
-        # one made, and a function it declares handing one back) and a QDir
-        # a call hands back (`absoluteDir()`, `getApplicationTempDir()`,
-        # `dir()` of a QFileInfo, `QDir::current()`, `QDir::temp()`, ...): their
-        # removals and renames act by path.
-        my %folderNames;
-        while ($code =~ /\bQDir\b(?!\s*::)\s*(?:>\s*)*(?:[*&]+\s*|const\b\s*)*(\w+)\s*(?:[;=({,)\]\[]|:(?!:))/g) {
-            $folderNames{$1} = 1 unless $1 =~ $keyword;
-        }
-        while ($code =~ /(\w+)\s*[={]\s*(?:new\s+|(?:std::)?make_(?:unique|shared)\s*<\s*)?QDir\b(?:\s*::\s*(?:current|home|root|temp)\b)?\s*[({>]/g) {
-            $folderNames{$1} = 1 unless $1 =~ $keyword;
-        }
-        my $folderReceiver = join "|", (map { "(?<![\\w.>:])" . quotemeta($_) . "(?:\\s*\\[[^\\]]*\\]|\\s*\\((?:[^()]|\\([^()]*\\))*\\))?" } sort keys %folderNames),
-            "\\b(?!QDir\\b)\\w*Dir\\s*\\((?:[^()]|\\([^()]*\\))*\\)",
-            "\\bQDir\\s*::\\s*(?:current|home|root|temp)\\s*\\(\\s*\\)", "(?:\\.|->)\\s*dir\\s*\\(\\s*\\)";
-        push @filePatterns, ["path removal", qr/(?:$folderReceiver)\s*(?:\.|->)\s*(?:remove|rename)\s*\(/];
-
-        # Each statement that holds one of the words is matched against
-        # every expression.
-        my $joinedStarts = lineMap($code);
-        my %seen;
-        while ($code =~ /$fileWords/g) {
-            my $at = $-[0];
-            my $from = 1 + max(rindex($code, ";", $at), rindex($code, "{", $at), rindex($code, "}", $at));
-            next if $seen{$from}++;
-            my @ends = grep { $_ >= 0 } map { index($code, $_, $at) } (";", "{", "}");
-            my $statement = substr($code, $from, (@ends ? min(@ends) + 1 : length($code)) - $from);
-            for my $p (@filePatterns) {
-                while ($statement =~ /$p->[1]/g) {
-                    my $line = lineAt($joinedStarts, $from + $-[0]);
-                    $found{$line}{$p->[0]} //= "";
-                    ++$uses{$line}{$p->[0]};
-                    push @{$calls{$line}{$p->[0]}}, callName($&);
+            # Each statement that holds one of the words is matched against
+            # every expression.
+            my $joinedStarts = lineMap($code);
+            my %seen;
+            while ($code =~ /$fileWords/g) {
+                my $at = $-[0];
+                my $from = 1 + max(rindex($code, ";", $at), rindex($code, "{", $at), rindex($code, "}", $at));
+                next if $seen{$from}++;
+                my @ends = grep { $_ >= 0 } map { index($code, $_, $at) } (";", "{", "}");
+                my $statement = substr($code, $from, (@ends ? min(@ends) + 1 : length($code)) - $from);
+                for my $p (@filePatterns) {
+                    while ($statement =~ /$p->[1]/g) {
+                        my $line = lineAt($joinedStarts, $from + $-[0]);
+                        $found{$line}{$p->[0]} //= "";
+                        ++$uses{$line}{$p->[0]};
+                        push @{$calls{$line}{$p->[0]}}, callName($&);
+                    }
                 }
+            }
+            if ($kept ne "") {
+                nstore([\%mark, \%found, \%uses, \%calls], "$kept.$$");
+                rename("$kept.$$", $kept) or die "cannot keep $kept\n";
             }
         }
 

@@ -71,6 +71,13 @@ if [ "${1:-}" = "--list" ]; then
   shift
 fi
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+# A run given a folder in KESTRUNE_CHECK_CACHE (an absolute path) keeps
+# there what it read in each header, keyed by the header's name and text
+# and this check's own text, and reads it back for a header met again.
+if [ -n "${KESTRUNE_CHECK_CACHE:-}" ]; then
+  KESTRUNE_CHECK_SELF="$(md5sum < "${BASH_SOURCE[0]}")"
+  export KESTRUNE_CHECK_SELF
+fi
 cd "$root"
 layers="core data mvxdata mvxdatacontrol module moduledatacontrol mdldata mdldatacontrol iray scene image
 colormanagement archive platform"
@@ -107,15 +114,20 @@ sub signature {
   }
   return @out ? join(", ", @out) : "void";
 }
+use Digest::MD5 qw(md5_hex);
+my $cacheDir = $ENV{KESTRUNE_CHECK_CACHE} // "";
 for my $file (@ARGV) {
   open my $fh, "<", $file or next; local $/; my $text = <$fh>; close $fh;
+  my $kept = $cacheDir ? "$cacheDir/" . md5_hex(join "\0", $ENV{KESTRUNE_CHECK_SELF} // "", $^V, $file, $text) : "";
+  if ($kept ne "" && open(my $in, "<", $kept)) { print <$in>; close $in; next; }
+  my $out = "";
   my $threads = $text =~ /(?:several|multiple|many|two|four|other)\s+threads|any\s+thread|threads\s+at\s+once|thread[-\s]safe|concurrent|in\s+parallel/i;
   # Comments, strings and preprocessor lines are no declarations.
   $text =~ s{("(?:\\.|[^"\\\n])*"|\x27(?:\\.|[^\x27\\\n])+\x27)|//[^\n]*|/\*.*?\*/}{defined $1 ? ($1 =~ /^"/ ? "\"\"" : "0") : ""}gse;
   $text =~ s{^[ \t]*#[^\n]*(?:\\\n[^\n]*)*}{}mg;
   my @stack; my $depth = 0; my $stmt = "";
   my %seen;
-  my $emit = sub { my ($class, $kind, $member, $params) = @_; my $line = "$file\t$class\t$kind\t$member\t" . signature($params) . "\n"; print $line unless $seen{$line}++; };
+  my $emit = sub { my ($class, $kind, $member, $params) = @_; my $line = "$file\t$class\t$kind\t$member\t" . signature($params) . "\n"; $out .= $line, print $line unless $seen{$line}++; };
   my $member = sub {
     my ($top, $text) = @_;
     while ($text =~ s/^.*?\b(public|private|protected|Q_SIGNALS|signals)\s*(?:Q_SLOTS|slots)?\s*:(?!:)//s) { $top->{access} = $1; }
@@ -213,6 +225,12 @@ for my $file (@ARGV) {
     if ($inClass) { $member->($top, $stmt); }
     else { $free->($stmt); }
     $stmt = "";
+  }
+  if ($kept ne "") {
+    open my $keep, ">", "$kept.$$" or die "cannot keep $kept\n";
+    print $keep $out;
+    close $keep or die "cannot keep $kept\n";
+    rename "$kept.$$", $kept or die "cannot keep $kept\n";
   }
 }' "$@"
 }
@@ -578,10 +596,33 @@ for my $file (@files) {
   }
 }' "$@" | sort -u
 }
+# The rows of a layer's tables (layer, tables...), kept in
+# KESTRUNE_CHECK_CACHE when it is given, keyed by all they are made of: this
+# check, the layer, the members looked for and the tables' names and texts.
+layer_rows() {
+  local layer="$1" kept file
+  shift
+  if [ -z "${KESTRUNE_CHECK_CACHE:-}" ]; then
+    rows "$layer" <(printf '%s\n' "$wanted") "$@"
+    return
+  fi
+  kept="$KESTRUNE_CHECK_CACHE/rows-$( {
+    printf '%s\n' "$KESTRUNE_CHECK_SELF" "$layer" "${#wanted}" "$wanted"
+    for file; do
+      printf '%s\n' "$file" "$(wc -c < "$file")"
+      cat "$file"
+    done
+  } | md5sum | cut -d' ' -f1)"
+  if [ ! -f "$kept" ]; then
+    rows "$layer" <(printf '%s\n' "$wanted") "$@" > "$kept.$$" || return
+    mv "$kept.$$" "$kept"
+  fi
+  cat "$kept"
+}
 declare -A named
 for layer in $layers; do
   mapfile -d '' tables < <(find "tests/$layer" -name 'FirstUseReadsTest.cpp' -print0 2>/dev/null | sort -z)
-  named[$layer]="$( [ "${#tables[@]}" -eq 0 ] || rows "$layer" <(printf '%s\n' "$wanted") "${tables[@]}")"
+  named[$layer]="$( [ "${#tables[@]}" -eq 0 ] || layer_rows "$layer" "${tables[@]}")"
   # One runner for every row: each table runs its rows through
   # expectFirstReadsAgree (four threads at once, tests/support/FirstUseReads.h),
   # draws the pairs of reads asked together on one fresh object, and starts

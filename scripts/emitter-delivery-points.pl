@@ -18,11 +18,32 @@ use strict;
 use warnings;
 
 my @files = @ARGV;
+use Digest::MD5 qw(md5_hex);
+use Storable qw(nstore retrieve);
+my $cacheDir = $ENV{KESTRUNE_CHECK_CACHE} // "";
+my $self = $cacheDir ne "" ? do { open my $me, "<", $0 or die "cannot read $0\n"; local $/; <$me> } : "";
 my (%private, %signalsOf, @functions);
 my $signalType = qr/(?:\b\w*Signal\w*|\bsignals2::signal|\bsignal_type)\s*</;
 
 for my $file (@files) {
     open my $fh, "<", $file or next;
+    # What a file holds depends on its name and text and this finder alone:
+    # kept in KESTRUNE_CHECK_CACHE (an absolute path) when it is given.
+    my $kept = "";
+    if ($cacheDir ne "") {
+        my $text = do { local $/; <$fh> };
+        $kept = "$cacheDir/points-" . md5_hex(join "\0", $self, $^V, $file, $text);
+        if (-f $kept) {
+            my $held = retrieve($kept);
+            $private{$_} = 1 for @{$held->[0]};
+            $signalsOf{$_->[0]}{$_->[1]} = 1 for @{$held->[1]};
+            push @functions, @{$held->[2]};
+            next;
+        }
+        close $fh;
+        open $fh, "<", $file or next;
+    }
+    my (%filePrivate, %fileSignals, @fileFunctions);
     my (@stack, $pending, $fn, $signature);
     my $depth = 0;
     my $text = "";
@@ -38,15 +59,15 @@ for my $file (@files) {
             my $class = $stack[-1]{name};
             $stack[-1]{access} = $1 if $line =~ /^\s*(public|private|protected)\b[^:]*:/;
             if ($stack[-1]{access} ne "public" && $line =~ /(?:^|[\s*&])(~?\w+)\s*\(/ && $1 !~ /^(?:Q_\w+|if|for|while)$/) {
-                $private{"$class\::$1"} = 1;
+                $filePrivate{"$class\::$1"} = 1;
             }
             if (defined $waitingName && $line =~ /^\s*(\w+)\s*[;={]/) {
-                $signalsOf{$class}{$1} = 1;
+                $fileSignals{$class}{$1} = 1;
             }
             undef $waitingName;
             if ($line =~ $signalType && $line !~ /^\s*(?:using|typedef|return|template)\b/) {
                 if ($line =~ /\b(\w+)\s*(?:[;=]|\{\s*\}\s*;)\s*$/) {
-                    $signalsOf{$class}{$1} = 1;
+                    $fileSignals{$class}{$1} = 1;
                 } elsif ($line !~ /;/) {
                     $waitingName = 1;
                 }
@@ -81,7 +102,7 @@ for my $file (@files) {
                 $text = "";
             } elsif ($ch eq "}") {
                 if (defined $fn && $depth == $fn->{depth}) {
-                    push @functions, $fn;
+                    push @fileFunctions, $fn;
                     undef $fn;
                 }
                 pop @stack if @stack && $stack[-1]{depth} == $depth;
@@ -93,6 +114,14 @@ for my $file (@files) {
             }
         }
         $text .= $line unless $line =~ /[{};]/;
+    }
+    $private{$_} = 1 for keys %filePrivate;
+    my @signals = map { my $class = $_; map { [$class, $_] } sort keys %{$fileSignals{$class}} } sort keys %fileSignals;
+    $signalsOf{$_->[0]}{$_->[1]} = 1 for @signals;
+    push @functions, @fileFunctions;
+    if ($kept ne "") {
+        nstore([[sort keys %filePrivate], \@signals, \@fileFunctions], "$kept.$$");
+        rename("$kept.$$", $kept) or die "cannot keep $kept\n";
     }
 }
 

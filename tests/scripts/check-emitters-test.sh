@@ -25,6 +25,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The runs share what the check found in the sources, so that a case that
+# changes no source does not read them again.
+mkdir "$work/cache"
+export KESTRUNE_CHECK_CACHE="$work/cache"
 
 failures=0
 n=0

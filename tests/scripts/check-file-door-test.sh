@@ -18,6 +18,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 check="$root/scripts/check-file-door.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The runs share what the check found in each source, so that a case reads
+# again only the sources it changed.
+mkdir "$work/cache"
+export KESTRUNE_CHECK_CACHE="$work/cache"
 
 failures=0
 fail() {

@@ -23,6 +23,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The runs share what the check read in each header and table, so that a
+# case reads again only what it changed.
+mkdir "$work/cache"
+export KESTRUNE_CHECK_CACHE="$work/cache"
 
 failures=0
 fail() {
