@@ -41,6 +41,7 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/data/Dictionary.h"
 #include "mvxdatacontrol/graph/AttributesController.h"
@@ -336,11 +337,12 @@ void ModuleGraphController::setIdentifier(const QString& identifier)
     MDLGraph* data = m_graph.get();
     if (!data)
         return;
-    const std::string valid = Ptv::MVXDataControl::DataTools::getValidIdentifier(ObjectBox(data), identifier).toStdString();
+    const QString made = Ptv::MVXDataControl::DataTools::getValidIdentifier(ObjectBox(data), identifier);
     // Made valid, an identifier keeps what is not ASCII: one that a package
     // cannot store (U+FFFF, say) is refused.
-    if (!isStorableText(valid))
+    if (!Ptv::MVXDataControl::isStorableText(made))
         return;
+    const std::string valid = made.toStdString();
     const GraphBox graph = m_graph;
     Ptv::MVXDataControl::GraphEdits::run(
         [graph, valid](ModificationContext& context) {
@@ -371,7 +373,8 @@ QString ModuleGraphController::getLabel() const
 void ModuleGraphController::setLabel(const QString& label)
 {
     // A text the package cannot store is refused before any step is opened.
-    if (!m_graph || !m_annotations || label == getDisplayName() || !isStorableText(label.toStdString()))
+    if (!m_graph || !m_annotations || label == getDisplayName()
+        || !Ptv::MVXDataControl::isStorableText(label))
         return;
     Ptv::Core::CommandGroupBlock group(tr("Set Graph Label"));
     if (const auto displayName = m_annotations->getDisplayNameAnnotation())
