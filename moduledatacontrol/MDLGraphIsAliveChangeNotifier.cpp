@@ -1,10 +1,12 @@
 #include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"
 
 #include "core/ComponentsTable.h"
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/PackagesList.h"
+#include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/io/ClassTest.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
@@ -44,9 +46,14 @@ void MDLGraphIsAliveChangeNotifier::GraphAnnouncer::operator()(Ptv::Data::BaseOb
     // Asked of every structure of every package handed over: the class
     // test keeps its answer per class, where a failing dynamic_cast walks
     // the whole hierarchy comparing type names each time.
-    if (const MDLGraph* graph = Ptv::MVXDataControl::ClassTest<MDLGraph>::cast(object))
-        mdlGraphAdded()(graph, context);
-    else if (const auto* comp = Ptv::MVXDataControl::ClassTest<Ptv::MVXData::Content::Graph>::cast(object))
+    if (const MDLGraph* graph = Ptv::MVXDataControl::ClassTest<MDLGraph>::cast(object)) {
+        // What waits for the graph by its arrivals is told even when a
+        // slot of the announcement throws.
+        Ptv::Core::FirstFailure failure;
+        failure.run([&] { mdlGraphAdded()(graph, context); });
+        failure.run([&] { Ptv::MVXDataControl::Behavior::ReferenceArrivals::mdlGraphs().arrived(object); });
+        failure.rethrow();
+    } else if (const auto* comp = Ptv::MVXDataControl::ClassTest<Ptv::MVXData::Content::Graph>::cast(object))
         compGraphAdded()(comp, context);
 }
 

@@ -41,6 +41,7 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/data/Dictionary.h"
 #include "mvxdatacontrol/graph/AttributesController.h"
@@ -151,6 +152,7 @@ ModuleGraphController::~ModuleGraphController()
 {
     m_graphDefinition.reset();
     m_attributes.reset();
+    Ptv::MVXDataControl::Behavior::ReferenceArrivals::mdlGraphs().unsubscribe(this);
     m_nodesManager.reset();
     m_mirror.clear();
 }
@@ -180,17 +182,11 @@ Ptv::Data::ChildChangeSequence::Steps ModuleGraphController::nodeSteps()
 {
     Ptv::Data::ChildChangeSequence::Steps steps;
     steps.insert = [this](std::size_t at, std::size_t, BaseObject* child) {
-        auto* node = dynamic_cast<MDLGraphNode*>(child);
-        ModuleNodeController* controller = node ? m_nodesManager->createNodeController(node) : nullptr;
+        ModuleNodeController* controller = makeNodeController(dynamic_cast<MDLGraphNode*>(child));
         m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), controller);
-        if (controller) {
-            m_inputsListener.adoptNodeController(controller);
-            m_outputsListener.adoptNodeController(controller);
-            m_created.emplace_back(node);
-            // Last: a slot may remove the node again or close this
-            // controller.
+        // Last: a slot may remove the node again or close this controller.
+        if (controller)
             insertNodeController(controller, -1);
-        }
     };
     steps.remove = [this](std::size_t at) { dropNodeController(at, m_syncContext); };
     steps.move = [this](std::size_t from, std::size_t to) {
@@ -220,6 +216,57 @@ bool ModuleGraphController::syncNodeControllers(ModificationContext* context,
     // nodes' connections, once the nodes that a slot removed again are out.
     if (outcome == Ptv::Data::ChildChangeSequence::Waiting)
         return true;
+    return watchCreatedConnections(context);
+}
+
+ModuleNodeController* ModuleGraphController::makeNodeController(MDLGraphNode* node)
+{
+    ModuleNodeController* controller = node ? m_nodesManager->createNodeController(node) : nullptr;
+    if (!controller) {
+        // A node of a graph out of the tree gets its controller once an
+        // undo brings the graph back.
+        MDLGraph* data = m_graph.get();
+        if (node && data && !data->isAttachedToRoot())
+            Ptv::MVXDataControl::Behavior::ReferenceArrivals::mdlGraphs().subscribe(
+                this, Ptv::MVXDataControl::Behavior::ReferenceArrivals::keyOfDetached(data));
+        return nullptr;
+    }
+    m_inputsListener.adoptNodeController(controller);
+    m_outputsListener.adoptNodeController(controller);
+    m_created.emplace_back(node);
+    return controller;
+}
+
+void ModuleGraphController::referenceArrived(BaseObject*)
+{
+    MDLGraph* data = m_graph.get();
+    if (!data || !data->isAttachedToRoot())
+        return;
+    Ptv::MVXDataControl::Behavior::ReferenceArrivals::mdlGraphs().unsubscribe(this);
+    // The entries follow the node list; a slot of an insertion may change
+    // it again, which the sequence replays into the entries meanwhile.
+    const Ptv::Core::LifeGuard alive(this);
+    for (std::size_t at = 0; at < m_mirror.size() && at < data->nodes.size(); ++at) {
+        if (m_mirror[at])
+            continue;
+        ModuleNodeController* controller = makeNodeController(data->nodes.itemAt(at));
+        if (!controller)
+            continue;
+        m_mirror[at] = controller;
+        insertNodeController(controller, -1);
+        if (!alive)
+            return;
+    }
+    if (watchCreatedConnections(Ptv::Data::ModificationContext::current()))
+        clearAddedNodeControllers();
+}
+
+bool ModuleGraphController::watchCreatedConnections(ModificationContext* context)
+{
+    MDLGraph* data = m_graph.get();
+    if (!data)
+        return true;
+    const Ptv::Core::LifeGuard alive(this);
     std::vector<Ptv::Data::DataPointerBox<MDLGraphNode>> created;
     created.swap(m_created);
     for (const auto& box : created) {
@@ -290,11 +337,12 @@ void ModuleGraphController::setIdentifier(const QString& identifier)
     MDLGraph* data = m_graph.get();
     if (!data)
         return;
-    const std::string valid = Ptv::MVXDataControl::DataTools::getValidIdentifier(ObjectBox(data), identifier).toStdString();
+    const QString made = Ptv::MVXDataControl::DataTools::getValidIdentifier(ObjectBox(data), identifier);
     // Made valid, an identifier keeps what is not ASCII: one that a package
     // cannot store (U+FFFF, say) is refused.
-    if (!isStorableText(valid))
+    if (!Ptv::MVXDataControl::isStorableText(made))
         return;
+    const std::string valid = made.toStdString();
     const GraphBox graph = m_graph;
     Ptv::MVXDataControl::GraphEdits::run(
         [graph, valid](ModificationContext& context) {
@@ -325,7 +373,8 @@ QString ModuleGraphController::getLabel() const
 void ModuleGraphController::setLabel(const QString& label)
 {
     // A text the package cannot store is refused before any step is opened.
-    if (!m_graph || !m_annotations || label == getDisplayName() || !isStorableText(label.toStdString()))
+    if (!m_graph || !m_annotations || label == getDisplayName()
+        || !Ptv::MVXDataControl::isStorableText(label))
         return;
     Ptv::Core::CommandGroupBlock group(tr("Set Graph Label"));
     if (const auto displayName = m_annotations->getDisplayNameAnnotation())

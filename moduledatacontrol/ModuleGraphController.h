@@ -16,6 +16,7 @@
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLGraph.h"
 #include "moduledatacontrol/ModuleGraphIOListener.h"
+#include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 
 namespace Ptv::Data {
@@ -44,8 +45,11 @@ class ModuleNodeController;
 /// edits of the graph (add and remove nodes, identifier, root node, new
 /// graphs); the nodes of interest; the two listeners of the graph's inputs
 /// and outputs. Made only as a subclass, by the graph's data component, and
-/// kept on the graph (`getController`).
-class ModuleGraphController : public Ptv::MVXDataControl::GraphController
+/// kept on the graph (`getController`). Made while the graph is out of the
+/// live tree (deleted, an undo may bring it back), it has no controllers
+/// of its nodes, and makes them once the graph is back.
+class ModuleGraphController : public Ptv::MVXDataControl::GraphController,
+                              private Ptv::MVXDataControl::Behavior::ReferenceArrivals::Subscriber
 {
     Q_OBJECT
 
@@ -214,6 +218,18 @@ private:
     /// this controller meanwhile.
     bool syncNodeControllers(Ptv::Data::ModificationContext* context, const Ptv::Data::ChildChangeList* changes);
     Ptv::Data::ChildChangeSequence::Steps nodeSteps();
+    /// The controller of the node, made by the nodes manager and adopted by
+    /// the IO listeners, its connections watched at the end of the sync;
+    /// null when the manager makes none (a node out of the tree: the
+    /// controller then waits for the graph to come back).
+    ModuleNodeController* makeNodeController(Zel::MDLData::Content::MDLGraphNode* node);
+    /// Watches the connections of the nodes that got a controller, once the
+    /// nodes that a slot removed again are out; false when a slot closed
+    /// this controller meanwhile.
+    bool watchCreatedConnections(Ptv::Data::ModificationContext* context);
+    /// The graph, out of the tree, came back: its nodes that have no
+    /// controller get one, as a controller built now gives them.
+    void referenceArrived(Ptv::Data::BaseObject* object) override;
     void dropNodeController(std::size_t position, Ptv::Data::ModificationContext* context);
     /// Fires the label or description signal when the text changed.
     void onDisplayNameChanged();

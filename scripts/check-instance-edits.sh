@@ -236,6 +236,8 @@ not_covered = {
 # Headers found that follow no named item themselves.
 not_followers = {
     "mvxdatacontrol/data/DataController.h": "makes the edits; its calls taking a context are read above",
+    "moduledatacontrol/ModuleGraphController.h": "waits by the arrivals for its own graph, by the object, to "
+                                                 "come back into the tree; names no item by a path",
 }
 
 

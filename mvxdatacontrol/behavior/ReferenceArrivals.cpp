@@ -22,6 +22,12 @@ ReferenceArrivals& ReferenceArrivals::functions()
     return arrivals;
 }
 
+ReferenceArrivals& ReferenceArrivals::mdlGraphs()
+{
+    static ReferenceArrivals arrivals;
+    return arrivals;
+}
+
 QString ReferenceArrivals::keyOfUrl(const QString& url)
 {
     UrlTools::ParsedUrl parsed;

@@ -67,6 +67,11 @@ public:
     /// synchronisation: what follows the function a caller's URL names (its
     /// synchronisation, its node's controller) waits here for it.
     static ReferenceArrivals& functions();
+    /// The module graphs entering the live tree, told by the data
+    /// notifier's graph announcer: a graph's controller made while the
+    /// graph was out of the tree (its nodes then get no controllers) waits
+    /// here for it to come back.
+    static ReferenceArrivals& mdlGraphs();
 
 private:
     /// The subscribers of one key in filing order; those that left are

@@ -197,7 +197,7 @@ QString unstorablePropertyOf(const ParamInputStruct::GuiProperties& properties)
         const QString name = QString::fromStdString(key);
         if (!isStorableText(key))
             return QStringLiteral("the name of widget option \"%1\"").arg(name);
-        if (!isStorableText(value.toStdString()))
+        if (!isStorableText(value))
             return key == kEditorId ? QStringLiteral("the widget name") : QStringLiteral("widget option \"%1\"").arg(name);
     }
     return {};
@@ -211,7 +211,7 @@ QString unstorableFieldOf(const ParamInputStruct& record)
         {"the label", &record.label()},           {"the group", &record.group()},
     };
     for (const auto& [name, text] : texts) {
-        if (!isStorableText(text->toStdString()))
+        if (!isStorableText(*text))
             return QString::fromLatin1(name);
     }
     if (!isStorableValue(record.defaultValue()))

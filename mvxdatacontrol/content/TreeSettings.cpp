@@ -223,7 +223,7 @@ void TreeSettings::setValue(const QString& key, const QVariant& value)
     const std::vector<std::string> names = TreeEdits::splitKey(key);
     // A key or value the package cannot store is refused with no step.
     if (!TreeEdits::isStorable(names, TreeEdits::leafText(value))
-        || !isStorableText(value.toString().toStdString()))
+        || !isStorableText(value.toString()))
         return;
     TreeEdits::run(
         [&](Ptv::Data::ModificationContext& context) {

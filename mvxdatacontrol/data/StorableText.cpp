@@ -15,6 +15,19 @@ bool isStorableText(const std::string& text)
     return Ptv::Core::DomTools::isXmlText(decoded) && decoded.toStdString() == text;
 }
 
+bool isStorableText(const QString& text)
+{
+    const QChar* at = text.constData();
+    const QChar* const end = at + text.size();
+    for (; at != end; ++at) {
+        if (at->isHighSurrogate() && at + 1 != end && (at + 1)->isLowSurrogate())
+            ++at;
+        else if (at->isSurrogate())
+            return false;
+    }
+    return isStorableText(text.toStdString());
+}
+
 bool isStorableValue(const boost::any& value)
 {
     if (const auto* text = boost::any_cast<std::string>(&value))
@@ -29,8 +42,8 @@ bool isStorableValue(const boost::any& value)
 void warnUnstorable(const QString& what)
 {
     Ptv::Core::Log::warning(QStringLiteral("StorableText"),
-                            QStringLiteral("%1 is refused: a package cannot store its text (it is no UTF-8 or holds "
-                                           "a character that XML cannot hold); nothing was changed")
+                            QStringLiteral("%1 is refused: a package cannot store its text (it is no UTF-8, holds "
+                                           "a character that XML cannot hold or a lone surrogate); nothing was changed")
                                 .arg(what));
 }
 

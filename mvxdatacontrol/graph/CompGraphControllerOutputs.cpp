@@ -64,13 +64,13 @@ void CompGraphController::setIdentifier(const QString& identifier)
     Graph* data = m_graph.get();
     if (!data)
         return;
-    const std::string valid =
-        DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(data)), identifier)
-            .toStdString();
+    const QString made =
+        DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(data)), identifier);
     // Made valid, an identifier keeps what is not ASCII: one that a package
     // cannot store (U+FFFF, say) is refused.
-    if (!isStorableText(valid))
+    if (!isStorableText(made))
         return;
+    const std::string valid = made.toStdString();
     const GraphBox graph = m_graph;
     GraphEdits::run(
         [graph, valid](Ptv::Data::ModificationContext& context) {
@@ -85,7 +85,8 @@ void CompGraphController::setIdentifier(const QString& identifier)
 
 void CompGraphController::setLabel(const QString& label)
 {
-    if (label == getLabel() || !m_attributes)
+    // A text the package cannot store is refused before any step is made.
+    if (label == getLabel() || !m_attributes || !isStorableText(label))
         return;
     m_attributes->setLabel(label.toStdString());
 }
@@ -144,7 +145,7 @@ bool CompGraphController::setGraphType(const std::string& key)
 
 void CompGraphController::setDescription(const QString& description)
 {
-    if (m_attributes)
+    if (m_attributes && isStorableText(description))
         m_attributes->setDescription(description.toStdString());
 }
 

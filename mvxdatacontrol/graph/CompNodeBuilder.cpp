@@ -81,7 +81,7 @@ NodeController* CompNodeBuilder::createNode(const NodeRequest& request) const
 {
     // A resource path the package cannot store would leave a node without
     // its resource (the path's parameter refuses it): no node then.
-    if (!request.path.isEmpty() && !isStorableText(request.path.toStdString())) {
+    if (!request.path.isEmpty() && !isStorableText(request.path)) {
         warnUnstorable(QStringLiteral("The resource path of a new node"));
         return nullptr;
     }

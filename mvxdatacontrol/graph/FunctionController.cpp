@@ -115,13 +115,13 @@ void FunctionController::setIdentifier(const QString& identifier)
     Function* data = m_function.get();
     if (!data)
         return;
-    const std::string valid =
-        DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(data)), identifier)
-            .toStdString();
+    const QString made =
+        DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(data)), identifier);
     // Made valid, an identifier keeps what is not ASCII: one that a package
     // cannot store (U+FFFF, say) is refused.
-    if (!isStorableText(valid))
+    if (!isStorableText(made))
         return;
+    const std::string valid = made.toStdString();
     const FunctionBox function = m_function;
     GraphEdits::run(
         [function, valid](Ptv::Data::ModificationContext& context) {

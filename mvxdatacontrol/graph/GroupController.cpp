@@ -46,13 +46,13 @@ void GroupController::setIdentifier(const QString& identifier)
     Group* data = m_group.get();
     if (!data)
         return;
-    const std::string valid =
-        DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(data)), identifier)
-            .toStdString();
+    const QString made =
+        DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(data)), identifier);
     // Made valid, an identifier keeps what is not ASCII: one that a package
     // cannot store (U+FFFF, say) is refused.
-    if (!isStorableText(valid))
+    if (!isStorableText(made))
         return;
+    const std::string valid = made.toStdString();
     const GroupBox group = m_group;
     GraphEdits::run(
         [group, valid](Ptv::Data::ModificationContext& context) {
@@ -72,7 +72,7 @@ void GroupController::setDescription(const QString& description)
     const GroupBox group = m_group;
     const std::string text = description.toStdString();
     // A text the package cannot store is refused before any step is made.
-    if (!isStorableText(text))
+    if (!isStorableText(description))
         return;
     GraphEdits::run(
         [group, text](Ptv::Data::ModificationContext& context) {

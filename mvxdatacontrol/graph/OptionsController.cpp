@@ -224,10 +224,10 @@ void OptionsController::setOption(const QString& name, const QVariant& value)
 void OptionsController::setOptions(const QMap<QString, QVariant>& options, const QString& prefix,
                                    bool keepEmptyValues, const QString& undoText, const QString& mergeKey)
 {
-    if (!isStorableText(prefix.toStdString()))
+    if (!isStorableText(prefix))
         return;
     for (auto it = options.constBegin(); it != options.constEnd(); ++it) {
-        if (!isStorableText(it.key().toStdString()) || !isStorableText(it.value().toString().toStdString()))
+        if (!isStorableText(it.key()) || !isStorableText(it.value().toString()))
             return;
     }
     const OptionsBox list = m_options;

@@ -44,7 +44,7 @@ QString undoText(const char* text)
 /// they are: one it cannot is refused before anything is made (or copied).
 bool isStorableResource(const std::string& type, const QString& format, const QString& filePath)
 {
-    return isStorableText(type) && isStorableText(format.toStdString()) && isStorableText(filePath.toStdString());
+    return isStorableText(type) && isStorableText(format) && isStorableText(filePath);
 }
 
 /// Runs the creation as one modification through the data modifier (never

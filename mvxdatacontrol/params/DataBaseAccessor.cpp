@@ -78,7 +78,7 @@ void DataBaseAccessor::replaceMetaDataValue(Ptv::Data::ModificationContext& cont
     // A replacement the package cannot store is refused before anything
     // changes: stored, it would fail every later save of the package.
     for (const auto& [from, to] : replacements) {
-        if (!from.isEmpty() && !isStorableText(to.toStdString())) {
+        if (!from.isEmpty() && !isStorableText(to)) {
             warnUnstorable(QStringLiteral("The replacement of \"%1\"").arg(from));
             return;
         }

@@ -14,12 +14,13 @@ namespace {
 
 using InputTextMember = Ptv::Data::Attribute<std::string>& (*)(ParamInput&);
 
-void setInputText(const InputController::InputBox& box, InputTextMember member, const std::string& text,
+void setInputText(const InputController::InputBox& box, InputTextMember member, const QString& given,
                   const QString& undoText)
 {
     // A text the package cannot store is refused before any step is made.
-    if (!isStorableText(text))
+    if (!isStorableText(given))
         return;
+    const std::string text = given.toStdString();
     GraphEdits::run(
         [box, member, text](Ptv::Data::ModificationContext& context) {
             ParamInput* input = box.get();
@@ -227,42 +228,42 @@ void InputController::setIdentifier(const QString& identifier)
     // cannot store (U+FFFF, say) is refused as any such text is.
     setInputText(
         m_input, [](ParamInput& input) -> Ptv::Data::Attribute<std::string>& { return input.identifier; },
-        valid.toStdString(), QStringLiteral("Debug: set identifier of entry"));
+        valid, QStringLiteral("Debug: set identifier of entry"));
 }
 
 void InputController::setLabel(const QString& label)
 {
     setInputText(
         m_input, [](ParamInput& input) -> Ptv::Data::Attribute<std::string>& { return input.attributes.label; },
-        label.toStdString(), QStringLiteral("Debug: set label of input"));
+        label, QStringLiteral("Debug: set label of input"));
 }
 
 void InputController::setDescription(const QString& description)
 {
     setInputText(
         m_input, [](ParamInput& input) -> Ptv::Data::Attribute<std::string>& { return input.attributes.description; },
-        description.toStdString(), QStringLiteral("Debug: set description of input"));
+        description, QStringLiteral("Debug: set description of input"));
 }
 
 void InputController::setUserTags(const QString& tags)
 {
     setInputText(
         m_input, [](ParamInput& input) -> Ptv::Data::Attribute<std::string>& { return input.attributes.usertags; },
-        tags.toStdString(), QStringLiteral("Debug: set user tags of input"));
+        tags, QStringLiteral("Debug: set user tags of input"));
 }
 
 void InputController::setGroup(const QString& group)
 {
     setInputText(
         m_input, [](ParamInput& input) -> Ptv::Data::Attribute<std::string>& { return input.group; },
-        group.toStdString(), QStringLiteral("Debug: set group of param Input"));
+        group, QStringLiteral("Debug: set group of param Input"));
 }
 
 void InputController::setVisibleIfCondition(const QString& condition)
 {
     setInputText(
         m_input, [](ParamInput& input) -> Ptv::Data::Attribute<std::string>& { return input.visibleIf; },
-        condition.toStdString(), QString());
+        condition, QString());
 }
 
 } // namespace Ptv::MVXDataControl

@@ -24,12 +24,13 @@ namespace {
 
 using OutputTextMember = Ptv::Data::Attribute<std::string>& (*)(GraphOutput&);
 
-void setGraphOutputText(const OutputController::OutputBox& box, OutputTextMember member, const std::string& text,
+void setGraphOutputText(const OutputController::OutputBox& box, OutputTextMember member, const QString& given,
                         const QString& undoText)
 {
     // A text the package cannot store is refused before any step is made.
-    if (!isStorableText(text))
+    if (!isStorableText(given))
         return;
+    const std::string text = given.toStdString();
     GraphEdits::run(
         [box, member, text](Ptv::Data::ModificationContext& context) {
             GraphOutput* output = box.get();
@@ -180,14 +181,14 @@ void OutputController::setDescription(const QString& description)
 {
     setGraphOutputText(
         m_output, [](GraphOutput& output) -> Ptv::Data::Attribute<std::string>& { return output.attributes.description; },
-        description.toStdString(), QObject::tr("Set description of output"));
+        description, QObject::tr("Set description of output"));
 }
 
 void OutputController::setGroup(const QString& group)
 {
     setGraphOutputText(
         m_output, [](GraphOutput& output) -> Ptv::Data::Attribute<std::string>& { return output.group; },
-        group.toStdString(), QObject::tr("Set group of graph output"));
+        group, QObject::tr("Set group of graph output"));
 }
 
 void OutputController::setIdentifier(const QString& identifier)
@@ -198,21 +199,21 @@ void OutputController::setIdentifier(const QString& identifier)
     // cannot store (U+FFFF, say) is refused as any such text is.
     setGraphOutputText(
         m_output, [](GraphOutput& output) -> Ptv::Data::Attribute<std::string>& { return output.identifier; },
-        valid.toStdString(), QObject::tr("Set identifier of graph output"));
+        valid, QObject::tr("Set identifier of graph output"));
 }
 
 void OutputController::setLabel(const QString& label)
 {
     setGraphOutputText(
         m_output, [](GraphOutput& output) -> Ptv::Data::Attribute<std::string>& { return output.attributes.label; },
-        label.toStdString(), QObject::tr("Set label of graph output"));
+        label, QObject::tr("Set label of graph output"));
 }
 
 void OutputController::setVisibleIfCondition(const QString& condition)
 {
     setGraphOutputText(
         m_output, [](GraphOutput& output) -> Ptv::Data::Attribute<std::string>& { return output.visibleIf; },
-        condition.toStdString(), QObject::tr("Set visibleIf expression of graph output"));
+        condition, QObject::tr("Set visibleIf expression of graph output"));
 }
 
 bool OutputController::setTextureFormat(unsigned int format)
@@ -233,9 +234,9 @@ bool OutputController::setMipmap(unsigned int mipmap)
 
 bool OutputController::setUserTags(const QString& tags)
 {
-    const std::string text = tags.toStdString();
-    if (!isStorableText(text))
+    if (!isStorableText(tags))
         return false;
+    const std::string text = tags.toStdString();
     return setRootOutputField(
         findRootOutput(),
         [text](Ptv::Data::ModificationContext& context, RootOutput& root) { root.userTag.setValue(context, text); },

@@ -329,7 +329,7 @@ void GuiObjectController::setDescription(const QString& description)
 {
     const std::string text = description.toStdString();
     // A text the package cannot store is refused before any step is made.
-    if (!isStorableText(text))
+    if (!isStorableText(description))
         return;
     runGuiObjectEdit(
         m_object, [text](GUIObject& object, Ptv::Data::ModificationContext& context) { object.guiName.setValue(context, text); },
@@ -392,7 +392,7 @@ void GuiObjectController::setSize(const QSizeF& size)
 void GuiObjectController::setTitle(const QString& title)
 {
     const std::string text = title.toStdString();
-    if (!isStorableText(text))
+    if (!isStorableText(title))
         return;
     runGuiObjectEdit(
         m_object, [text](GUIObject& object, Ptv::Data::ModificationContext& context) { object.title.setValue(context, text); },

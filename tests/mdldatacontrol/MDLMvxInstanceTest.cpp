@@ -25,6 +25,7 @@
 #include "mdldata/content/MDLGraphNodeImplementationSelector.h"
 #include "mdldata/content/Parameter.h"
 #include "mdldatacontrol/MDLGraphNodeControllerMVXGraphInstance.h"
+#include "mdldatacontrol/MDLNodeImplementations.h"
 #include "mdldatacontrol/SyncMDLMvxInstance.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/ConstantValues.h"
@@ -35,6 +36,7 @@
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/Usage.h"
+#include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
@@ -1375,3 +1377,80 @@ TEST_P(MvxInstanceShownEdits, TheControllerShowsWhatOneBuiltAfreshShows)
 
 INSTANTIATE_TEST_SUITE_P(Edits, MvxInstanceShownEdits, testing::Range<std::size_t>(0, shownEdits().size()),
                          [](const testing::TestParamInfo<std::size_t>& info) { return shownEdits().at(info.param).name; });
+
+namespace {
+
+/// The node controllers of the graph controller in their order: each
+/// node's uid with its input and output identifiers.
+std::string describeNodes(const MDLGraphController& controller)
+{
+    std::string text;
+    for (const Ptv::MVXDataControl::NodeController* node : controller.getNodeControllers()) {
+        text += std::to_string(node->getNodeUid()) + " (" + inputIdentifiers(*node).join(QStringLiteral(" ")).toStdString()
+                + " -> " + outputIdentifiers(*node).join(QStringLiteral(" ")).toStdString() + ") ";
+    }
+    return text;
+}
+
+/// The same of a controller built afresh on the graph.
+std::string describeNodesAfresh(MDLGraph* graph)
+{
+    MDLGraphController fresh{MDLGraphController::GraphBox(graph)};
+    fresh.initializeNodeControllers();
+    return describeNodes(fresh);
+}
+
+} // namespace
+
+// A graph's controller first asked for while the graph is deleted has no
+// node controllers; once the undo brings the graph back it has those a
+// controller built afresh has, and follows later edits: a rename of an
+// instanced output, a node added.
+TEST_F(MDLGraphTest, AControllerAskedForWhileItsGraphIsDeletedMakesItsNodesOnceItIsBack)
+{
+    // The program's notifier: it announces the graphs entering the tree.
+    const auto notifier = world.services.registration.add(new Ptv::MVXDataControl::DataNotifier());
+    Zel::ModuleDataControl::MDLGraphIsAliveChangeNotifier::announceGraphs(*notifier);
+    notifier->setRoot(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(world.services.packages->getRoot().get()));
+    Ptv::MVXData::Content::Graph* comp = world.addCompositingGraph();
+    MDLGraph* graph = world.addGraph(101, "second");
+    MDLGraphNode* node = world.addNode(
+        1, Zel::MDLDataControl::createMVXGraphInstanceImplementation(
+               Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph>(comp)),
+        graph);
+    world.addConstant(2, "k", "float", "0", false, graph);
+    const auto behaviour = SyncMDLMvxInstance::create();
+    behaviour->setup(node->implementation.childAs<MDLGraphNodeImplementationMVXInstance>(), nullptr);
+    const std::string first = describeNodesAfresh(graph);
+    ASSERT_NE(first.find("-> out mask"), std::string::npos) << first;
+    const auto edit = [&](const std::function<void(Ptv::Data::ModificationContext&)>& change) {
+        world.services.modifier->executeModification(
+            [&change](Ptv::Data::ModificationContext& context) {
+                change(context);
+                return true;
+            },
+            QStringLiteral("edit"));
+    };
+    const qsizetype mark = world.mark();
+    edit([&](Ptv::Data::ModificationContext& context) { world.package->content.eraseObject(context, graph); });
+    ASSERT_FALSE(graph->isAttachedToRoot());
+    MDLGraphController* asked = MDLGraphController::getController(MDLGraphController::GraphBox(graph));
+    ASSERT_NE(asked, nullptr);
+    EXPECT_TRUE(asked->getNodeControllers().isEmpty());
+    world.undoSince(mark);
+    world.services.executed.clear();
+    ASSERT_TRUE(graph->isAttachedToRoot());
+    EXPECT_EQ(describeNodes(*asked), first);
+    EXPECT_EQ(MDLGraphController::getController(MDLGraphController::GraphBox(graph)), asked);
+    // A rename of an instanced output is followed.
+    edit([&](Ptv::Data::ModificationContext& context) {
+        comp->graphOutputs.itemAt(0)->identifier.setValue(context, "colour");
+    });
+    const std::string renamed = describeNodesAfresh(graph);
+    EXPECT_NE(renamed.find("-> colour mask"), std::string::npos) << renamed;
+    EXPECT_EQ(describeNodes(*asked), renamed);
+    // A node added gets its controller.
+    EXPECT_NE(asked->addMVXGraphInstanceNode(MDLGraphController::ObjectBox(comp)), nullptr);
+    EXPECT_EQ(asked->getNodeControllers().size(), 3);
+    EXPECT_EQ(describeNodes(*asked), describeNodesAfresh(graph));
+}

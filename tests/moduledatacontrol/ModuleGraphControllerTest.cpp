@@ -21,6 +21,8 @@
 #include "mvxdata/content/GUIObject.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
+#include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 
 using namespace ModuleGraphFixture;
 using Zel::MDLData::Content::MDLGraphNodeImplementationPassthrough;
@@ -552,3 +554,56 @@ INSTANTIATE_TEST_SUITE_P(Announcements, ModuleGraphDeletingSlotTest,
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return TestSupport::tableCaseName(deletingSlotCases().at(info.param).name);
                          });
+
+namespace {
+
+/// The node uids of a controller built afresh on the graph, in order.
+QList<std::uint32_t> freshUids(MDLGraph* graph)
+{
+    ManagerLog log;
+    TestGraphController fresh{ModuleGraphController::GraphBox(graph), &log};
+    QList<std::uint32_t> uids;
+    for (const Ptv::MVXDataControl::NodeController* node : fresh.getNodeControllers())
+        uids.append(node->getNodeUid());
+    return uids;
+}
+
+} // namespace
+
+// A graph's controller first asked for while the graph is deleted has no
+// node controllers; once the undo brings the graph back it has those a
+// controller built afresh has, and follows later edits.
+TEST_F(ModuleGraphControllerTest, AControllerAskedForWhileItsGraphIsDeletedMakesItsNodesOnceItIsBack)
+{
+    // The program's notifier: it announces the graphs entering the tree.
+    const auto notifier = services.registration.add(new Ptv::MVXDataControl::DataNotifier());
+    Zel::ModuleDataControl::MDLGraphIsAliveChangeNotifier::announceGraphs(*notifier);
+    notifier->setRoot(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(services.packages->getRoot().get()));
+    addNodes({3, 1, 2});
+    edit([&](Ptv::Data::ModificationContext& context) { package->content.eraseObject(context, graph); });
+    ASSERT_FALSE(graph->isAttachedToRoot());
+    TestGraphController* asked = controller();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_TRUE(asked->getNodeControllers().isEmpty());
+    asked->setInitialized();
+    ASSERT_TRUE(undo());
+    ASSERT_TRUE(graph->isAttachedToRoot());
+    EXPECT_EQ(controller(), asked);
+    EXPECT_EQ(controllerUids(), (QList<std::uint32_t>{3, 1, 2}));
+    EXPECT_EQ(controllerUids(), freshUids(graph));
+    // The manager is told of the nodes made once the graph is back.
+    EXPECT_EQ(component->log.added, (QList<std::uint32_t>{3, 1, 2}));
+    edit([&](Ptv::Data::ModificationContext& context) {
+        auto* node = new MDLGraphNode();
+        node->uid.setValueNoHistory(4);
+        graph->nodes.pushBack(context, node);
+    });
+    EXPECT_EQ(controllerUids(), (QList<std::uint32_t>{3, 1, 2, 4}));
+    EXPECT_EQ(controllerUids(), freshUids(graph));
+    EXPECT_NE(asked->findNodeController(4), nullptr);
+    EXPECT_EQ(component->log.added, (QList<std::uint32_t>{3, 1, 2, 4}));
+    // Removing a node made on the return drops its controller.
+    edit([&](Ptv::Data::ModificationContext& context) { graph->nodes.eraseObject(context, graph->nodes.itemAt(0)); });
+    EXPECT_EQ(controllerUids(), (QList<std::uint32_t>{1, 2, 4}));
+    EXPECT_EQ(controllerUids(), freshUids(graph));
+}

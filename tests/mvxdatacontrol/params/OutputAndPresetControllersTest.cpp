@@ -429,65 +429,81 @@ TEST_F(OutputAndPresetControllersTest, TextsThatCannotBeStoredAreRefusedOnEveryR
     ASSERT_NE(input, nullptr);
 
     /// A road and whether it takes the bytes of a text as they are (the
-    /// others take a QString, which holds no bytes that are no UTF-8).
+    /// others take a QString, which holds no bytes that are no UTF-8, but
+    /// may hold a lone surrogate, which no UTF-8 holds).
     struct Road
     {
         const char* name;
         std::function<void(const std::string&)> set;
         bool bytes = false;
+        std::function<void(const QString&)> setText = {};
     };
     const auto q = [](const std::string& text) { return QString::fromStdString(text); };
+    const auto texts = [&](const char* name, std::function<void(const QString&)> set) {
+        return Road{name, [set, q](const std::string& t) { set(q(t)); }, false, set};
+    };
     const std::vector<Road> roads = {
-        {"graph label", [&](const std::string& t) { controller()->setLabel(q(t)); }},
-        {"graph description", [&](const std::string& t) { controller()->setDescription(q(t)); }},
+        texts("graph label", [&](const QString& t) { controller()->setLabel(t); }),
+        texts("graph description", [&](const QString& t) { controller()->setDescription(t); }),
         {"graph category", [&](const std::string& t) { attributes->setCategory(t); }, true},
         {"graph author", [&](const std::string& t) { attributes->setAuthor(t); }, true},
         {"graph author URL", [&](const std::string& t) { attributes->setAuthorURL(t); }, true},
         {"graph tags", [&](const std::string& t) { attributes->setTags(t); }, true},
         {"graph user tags", [&](const std::string& t) { attributes->setUserTags(t); }, true},
-        {"input label", [&](const std::string& t) { input->setLabel(q(t)); }},
-        {"input description", [&](const std::string& t) { input->setDescription(q(t)); }},
-        {"input user tags", [&](const std::string& t) { input->setUserTags(q(t)); }},
-        {"input group", [&](const std::string& t) { input->setGroup(q(t)); }},
-        {"output label", [&](const std::string& t) { out->setLabel(q(t)); }},
-        {"output description", [&](const std::string& t) { out->setDescription(q(t)); }},
-        {"output group", [&](const std::string& t) { out->setGroup(q(t)); }},
-        {"output user tags", [&](const std::string& t) { EXPECT_FALSE(out->setUserTags(q(t))); }},
+        texts("input label", [&](const QString& t) { input->setLabel(t); }),
+        texts("input description", [&](const QString& t) { input->setDescription(t); }),
+        texts("input user tags", [&](const QString& t) { input->setUserTags(t); }),
+        texts("input group", [&](const QString& t) { input->setGroup(t); }),
+        texts("input visibleIf", [&](const QString& t) { input->setVisibleIfCondition(t); }),
+        texts("output label", [&](const QString& t) { out->setLabel(t); }),
+        texts("output description", [&](const QString& t) { out->setDescription(t); }),
+        texts("output group", [&](const QString& t) { out->setGroup(t); }),
+        texts("output visibleIf", [&](const QString& t) { out->setVisibleIfCondition(t); }),
+        texts("output user tags", [&](const QString& t) { EXPECT_FALSE(out->setUserTags(t)); }),
         {"preset label", [&](const std::string& t) { preset->setLabel(t); }, true},
         {"preset user tags", [&](const std::string& t) { preset->setUsertags(t); }, true},
         {"preset input identifier", [&](const std::string& t) { presetInput->setIdentifier(t); }, true},
     };
+    const auto refuses = [&](const Road& road, const std::function<void()>& set) {
+        SCOPED_TRACE(road.name);
+        const QString before = graphXml();
+        const qsizetype commands = services.executed.size();
+        set();
+        EXPECT_EQ(services.executed.size(), commands);
+        EXPECT_EQ(graphXml(), before);
+    };
     for (const std::string& refused : {std::string("a\x01" "b"), std::string("latin \xe9")}) {
         const bool utf8 = QString::fromStdString(refused).toStdString() == refused;
         for (const Road& road : roads) {
-            if (!utf8 && !road.bytes)
-                continue;
-            SCOPED_TRACE(road.name);
-            const QString before = graphXml();
-            const qsizetype commands = services.executed.size();
-            road.set(refused);
-            EXPECT_EQ(services.executed.size(), commands);
-            EXPECT_EQ(graphXml(), before);
+            if (utf8 || road.bytes)
+                refuses(road, [&] { road.set(refused); });
         }
     }
     // Identifiers are made valid, which keeps what is not ASCII: U+FFFF,
     // which XML cannot hold, is refused.
     const std::vector<Road> identifiers = {
-        {"graph identifier", [&](const std::string& t) { controller()->setIdentifier(q(t)); }},
-        {"input identifier", [&](const std::string& t) { input->setIdentifier(q(t)); }},
-        {"output identifier", [&](const std::string& t) { out->setIdentifier(q(t)); }},
+        texts("graph identifier", [&](const QString& t) { controller()->setIdentifier(t); }),
+        texts("input identifier", [&](const QString& t) { input->setIdentifier(t); }),
+        texts("output identifier", [&](const QString& t) { out->setIdentifier(t); }),
     };
-    for (const Road& road : identifiers) {
-        SCOPED_TRACE(road.name);
-        const QString before = graphXml();
-        const qsizetype commands = services.executed.size();
-        road.set("a\xef\xbf\xbf");
-        EXPECT_EQ(services.executed.size(), commands);
-        EXPECT_EQ(graphXml(), before);
+    for (const Road& road : identifiers)
+        refuses(road, [&] { road.set("a\xef\xbf\xbf"); });
+    // A lone surrogate (high or low, at the end or inside), which converted
+    // to UTF-8 read '?', is refused on every road taking a QString; a pair
+    // is taken.
+    const QString lone[] = {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+                            QStringLiteral("a") + QChar(0xDC00), QString(QChar(0xD83D))};
+    for (const QString& refused : lone) {
+        for (const std::vector<Road>* list : {&roads, &identifiers}) {
+            for (const Road& road : *list) {
+                if (road.setText)
+                    refuses(road, [&] { road.setText(refused); });
+            }
+        }
     }
     // A text that can be stored is taken.
     const qsizetype commands = services.executed.size();
-    const QString fine = QString::fromUtf8("a\tb <&> \xc3\xa9");
+    const QString fine = QString::fromUtf8("a\tb <&> \xc3\xa9 \xf0\x9f\x98\x80");
     out->setLabel(fine);
     EXPECT_EQ(services.executed.size(), commands + 1);
     EXPECT_EQ(out->getLabel(), fine);
