@@ -1866,6 +1866,7 @@ UsdArcDependencies::stackLayersChanged(const std::vector<StackLayers>& changes)
         }
         std::vector<const SdfLayer*> layers(change.came);
         layers.insert(layers.end(), change.went.begin(), change.went.end());
+        layers.insert(layers.end(), change.moved.begin(), change.moved.end());
         std::unordered_map<SdfPath, bool, SdfPath::Hash> recordsAt;
         for (uint64_t id : change.ranges) {
             const Range* held = range(id);
@@ -1895,6 +1896,7 @@ UsdArcDependencies::stackLayersChanged(const std::vector<StackLayers>& changes)
     for (size_t c = 0; c < changes.size(); ++c) {
         std::vector<const SdfLayer*> layers(changes[c].came);
         layers.insert(layers.end(), changes[c].went.begin(), changes[c].went.end());
+        layers.insert(layers.end(), changes[c].moved.begin(), changes[c].moved.end());
         for (const RangePlace& place : placed[c]) {
             std::set<SdfPath> paths;
             for (const SdfLayer* layer : layers) {

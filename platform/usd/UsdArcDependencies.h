@@ -252,6 +252,8 @@ public:
         std::vector<uint64_t> ranges;
         std::vector<const SdfLayer*> came;
         std::vector<const SdfLayer*> went;
+        /// Layers held still that changed strength (moved within the stack).
+        std::vector<const SdfLayer*> moved;
     };
     /// The ranges of each change hold its layers or not (all of them before
     /// any site is worked over), and the arc sites those layers' records

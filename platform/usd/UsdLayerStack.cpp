@@ -307,7 +307,9 @@ bool LayerStack::placeSublayerStep(const LayerChange& change, SublayerStep* step
             step->handedAt = other;
             step->handed = entry.get();
         } else if (held > position) {
-            return false;
+            // Met here first now: it moves here with its sublayers.
+            if (!stack.placeMove(held, at, index, step))
+                return false;
         } else {
             leftOut = entry.get();
         }
@@ -378,7 +380,8 @@ void LayerStack::takeSublayerStep(const LayerChange& change, const SublayerStep&
     const size_t from = position;
     const size_t to = position + part.layers.size();
     if (inserted) {
-        stack.insertPart(from, part);
+        if (!step.moved)
+            stack.insertPart(from, part);
     } else {
         if (from < to) {
             auto depth = stack.depths.iteratorAt(from);
@@ -423,7 +426,107 @@ void LayerStack::takeSublayerStep(const LayerChange& change, const SublayerStep&
         stack.forget(TfToken(*change.subLayerPath));
     if (step.leftOut)
         stack.countLeftOut(step.leftOut, inserted);
+    if (step.moved)
+        stack.takeMove(step);
     stack.currentAt = edits;
+}
+
+bool LayerStack::placeMove(size_t held, size_t at, size_t index, SublayerStep* step) const
+{
+    const uint32_t oldDepth = depths[held];
+    const uint32_t newDepth = depths[at] + 1;
+    const size_t end = subtreeEnd(held);
+    // The layers below it keep their order and are still met before any
+    // other listing of them, unless a listing left out below it names a
+    // layer between its new place and its old one (which it would take
+    // over then).
+    LayerStack& part = step->part;
+    auto layer = layers.iteratorAt(held);
+    auto version = versions.iteratorAt(held);
+    auto depth = depths.iteratorAt(held);
+    auto whole = wholeLists.iteratorAt(held);
+    for (size_t i = held; i < end; ++i, ++layer, ++version, ++depth, ++whole) {
+        if (const auto marks = unopened.find(layer->get()); marks != unopened.end()) {
+            for (auto mark = marks->second.begin(); mark != marks->second.end(); ++mark) {
+                if (*mark == leftOutMark)
+                    return false;
+            }
+        }
+        const uint32_t moved = *depth - oldDepth + newDepth;
+        part.layers.push_back(*layer);
+        part.versions.push_back(*version);
+        part.depths.push_back(moved);
+        part.wholeLists.push_back(*whole);
+        part.nested += moved > 1 ? 1 : 0;
+    }
+    // The layer listing it: the nearest shallower one before it; the
+    // listing of the layer's identifier there that takes a place.
+    size_t owner = held;
+    do {
+        --owner;
+    } while (depths[owner] >= oldDepth);
+    const SdfLayer* lister = layers[owner].get();
+    const SdfLayer::SubLayerList& list = lister->SubLayerPaths();
+    const UnopenedMarks* marks = nullptr;
+    if (!wholeLists[owner]) {
+        const auto found = unopened.find(lister);
+        if (found == unopened.end())
+            return false;
+        marks = &found->second;
+    }
+    // The edited list's marks are those before the listing put in.
+    const bool edited = owner == at;
+    if (marks && marks->size() + (edited ? 1 : 0) != list.size())
+        return false;
+    const TfToken identifier(layers[held]->GetIdentifier());
+    for (size_t from = 0;;) {
+        const size_t listing = list.positionOf(identifier, from, 0);
+        if (listing == SdfLayer::SubLayerList::npos)
+            return false;
+        from = listing + 1;
+        if (edited && listing == index)
+            continue;
+        const size_t was = edited && listing > index ? listing - 1 : listing;
+        if (!marks || (*marks)[was] == 0) {
+            step->ownerListing = listing;
+            break;
+        }
+    }
+    step->moved = true;
+    step->movedFrom = held;
+    step->ownerAt = owner;
+    return true;
+}
+
+void LayerStack::takeMove(const SublayerStep& step)
+{
+    const LayerStack& part = step.part;
+    const size_t from = step.movedFrom;
+    const size_t to = from + part.layers.size();
+    auto depth = depths.iteratorAt(from);
+    for (size_t i = from; i < to; ++i, ++depth)
+        nested -= *depth > 1 ? 1 : 0;
+    layers.erase(from, to);
+    versions.erase(from, to);
+    depths.erase(from, to);
+    wholeLists.erase(from, to);
+    layers.insert(step.position, part.layers.begin(), part.layers.end());
+    versions.insert(step.position, part.versions.begin(), part.versions.end());
+    depths.insert(step.position, part.depths.begin(), part.depths.end());
+    wholeLists.insert(step.position, part.wholeLists.begin(), part.wholeLists.end());
+    nested += part.nested;
+    repeats = true;
+    // The listing that held it meets it again now, and is left out.
+    const size_t ownerAt = step.ownerAt >= step.position ? step.ownerAt + part.layers.size() : step.ownerAt;
+    const SdfLayer* owner = layers[ownerAt].get();
+    auto marks = unopened.find(owner);
+    if (marks == unopened.end()) {
+        marks = unopened.emplace(owner, UnopenedMarks()).first;
+        marks->second.assignDefault(owner->GetNumSubLayerPaths());
+        wholeLists.set(ownerAt, false);
+    }
+    marks->second.set(step.ownerListing, leftOutMark);
+    countLeftOut(part.layers.front().get(), true);
 }
 
 bool LayerStack::placeMadeLayer(const SdfLayerRefPtr& made, MadeLayerStep* step) const

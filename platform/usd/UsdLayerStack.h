@@ -160,6 +160,13 @@ private:
     /// place between; npos for none.
     static size_t handedListing(const SdfLayer::SubLayerList& list, const UnopenedMarks* marks, size_t index,
                                 bool inserted, const std::string& identifier);
+    /// Finds the move of the layer at `held`, put in (at the step's
+    /// position) by the `index`-th listing of the layer at `at`: false when a listing left
+    /// out below it might take a layer over once it moves, or the listing
+    /// holding it is not found.
+    bool placeMove(size_t held, size_t at, size_t index, SublayerStep* step) const;
+    /// Takes the move found into the stack.
+    void takeMove(const SublayerStep& step);
 };
 using LayerStackPtr = std::shared_ptr<const LayerStack>;
 
@@ -184,6 +191,15 @@ struct SublayerStep
     /// after the edit, whose mark changes (npos: none).
     size_t handedAt = size_t(-1);
     const SdfLayer* handed = nullptr;
+    /// The layer put in is held further on, by a listing met after this
+    /// one: it moves here with its sublayers (the part, at their new
+    /// depths) from `movedFrom`, and the listing that held it, the
+    /// `ownerListing`-th of the layer at `ownerAt`, is left out now. The
+    /// layers between change strength; none comes or goes.
+    bool moved = false;
+    size_t movedFrom = 0;
+    size_t ownerAt = 0;
+    size_t ownerListing = 0;
 };
 
 /// A layer made under an identifier a stack awaited, taken into the stack:

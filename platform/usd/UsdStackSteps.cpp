@@ -29,16 +29,36 @@ void StackSteps::countRootNames(const LayerStack& stack)
 
 void StackSteps::awaitTaken(const LayerChange& change, const SublayerStep& step)
 {
-    if (!change.subLayerInserted)
+    if (!change.subLayerInserted || step.moved)
         return;
     m_cache.awaitListed(step.part);
     if (!step.named)
         m_cache.await(*change.subLayerPath);
 }
 
-void StackSteps::rootTopsChanged(const LayerStack& stack, const LayerStack& part, size_t position, bool inserted,
-                                 bool names, std::vector<MappedChange>* out)
+void StackSteps::rootTopsChanged(const LayerStack& stack, const SublayerStep& step, bool inserted, bool names,
+                                 std::vector<MappedChange>* out)
 {
+    const LayerStack& part = step.part;
+    const size_t position = step.position;
+    if (step.moved) {
+        // The layers are held still, listing the same names: only the
+        // order of the names and the prims at their tops change.
+        std::unordered_set<TfToken, TfToken::HashFunctor> met;
+        for (const SdfLayerRefPtr& layer : part.layers) {
+            for (const TfToken& name : layer->GetPrimData(SdfPath::AbsoluteRootPath())->children) {
+                if (!met.insert(name).second)
+                    continue;
+                const SdfPath path = SdfPath::AbsoluteRootPath().AppendChild(name);
+                m_cache.invalidate(path);
+                out->push_back(MappedChange{path, true});
+            }
+        }
+        if (names && !met.empty())
+            m_cache.m_root->childOrderValid = false;
+        out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), false});
+        return;
+    }
     // The prims at the top of the layers' namespaces came, went or changed
     // (all their records came or went at once); no other prim did.
     const bool weakest = position + (inserted ? part.layers.size() : 0) == stack.layers.size();
@@ -117,7 +137,7 @@ bool StackSteps::takeMadeLayer(const SdfLayerRefPtr& made, const LayerStackPtr& 
     LayerStack& stack = const_cast<LayerStack&>(*held);
     if (!stack.takeMadeLayer(step))
         return false;
-    m_cache.m_dependencies.stackLayersChanged({UsdArcDependencies::StackLayers{held.get(), ranges, {made.get()}, {}}});
+    m_cache.m_dependencies.stackLayersChanged({UsdArcDependencies::StackLayers{held.get(), ranges, {made.get()}, {}, {}}});
     if (stack.root() == m_cache.m_rootLayer.get())
         out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), false});
     return true;
@@ -278,7 +298,8 @@ bool StackSteps::stepHeldStacks(const LayerChange& change, std::vector<MappedCha
         changes[i].stack = steps[i].held.get();
         changes[i].ranges = dependencies.rangesOver(steps[i].held.get());
         for (const SdfLayerRefPtr& layer : steps[i].step.part.layers)
-            (inserted ? changes[i].came : changes[i].went).push_back(layer.get());
+            (steps[i].step.moved ? changes[i].moved : inserted ? changes[i].came : changes[i].went)
+                .push_back(layer.get());
     }
     const std::vector<std::vector<UsdArcDependencies::RangePlace>> placed = dependencies.stackLayersChanged(changes);
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -286,7 +307,7 @@ bool StackSteps::stepHeldStacks(const LayerChange& change, std::vector<MappedCha
         const LayerStack& part = steps[i].step.part;
         for (const UsdArcDependencies::RangePlace& place : placed[i]) {
             if (place.id == dependencies.rootRange())
-                rootTopsChanged(stack, part, steps[i].step.position, inserted, steps[i].names, out);
+                rootTopsChanged(stack, steps[i].step, inserted, steps[i].names, out);
             else
                 placeChanged(place, stack, part, inserted, out);
         }

@@ -50,10 +50,11 @@ private:
     /// listed (itself and those of the layers that came) await a layer
     /// made later.
     void awaitTaken(const LayerChange& change, const SublayerStep& step);
-    /// The prims at the top of the layers of the part, put into or taken
-    /// out of the root stack at the position, came, went or changed (and
-    /// with them the pseudo-root's child names, when `names` were kept).
-    void rootTopsChanged(const LayerStack& stack, const LayerStack& part, size_t position, bool inserted, bool names,
+    /// The prims at the top of the layers of the step's part, put into,
+    /// taken out of or moved within the root stack, came, went or changed
+    /// (and with them the pseudo-root's child names, when `names` were
+    /// kept).
+    void rootTopsChanged(const LayerStack& stack, const SublayerStep& step, bool inserted, bool names,
                          std::vector<MappedChange>* out);
     /// The records of the layers of the part, put into or taken out of the
     /// stack, at the root of the range: the prim it lands on reads its

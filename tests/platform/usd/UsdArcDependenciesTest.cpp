@@ -3823,6 +3823,98 @@ TEST(UsdArcDependenciesTest, ASublayerEditOfALayerHeldOverSeveralStacksTakesEach
     }
 }
 
+TEST(UsdArcDependenciesTest, ASublayerListedAgainWhereTheStackMeetsItFirstMovesThereInPlace)
+{
+    // A layer the stack holds further down is listed again where the stack
+    // meets it first: it moves there with its own sublayer, the layers
+    // between change strength and none comes or goes, and the listing that
+    // held it is left out. The root stack is held by P ranges of internal
+    // references and a library's stack by P references, so that building
+    // the stack again costs in P. A moved layer holding records at root
+    // prims of its own costs as much for many prims as for a few; one whose
+    // opinion of the type where every range lands passes the other layer's
+    // composes as a fresh stage. Every step is compared with a fresh stage,
+    // and so is the listing taken out again (the left-out one takes the
+    // layer back).
+    QuietWarnings quiet;
+    enum class Lister
+    {
+        AnotherSublayer,
+        TheSameList,
+        ALibrarySublayer
+    };
+    const struct
+    {
+        const char* name;
+        Lister lister;
+        bool whereRangesLand;
+    } cases[] = {{"listed by a stronger sublayer of the root", Lister::AnotherSublayer, false},
+                 {"listed again at the front of the same list", Lister::TheSameList, false},
+                 {"listed by a stronger sublayer of a library", Lister::ALibrarySublayer, false},
+                 {"a type where every range lands, root", Lister::AnotherSublayer, true},
+                 {"a type where every range lands, same list", Lister::TheSameList, true},
+                 {"a type where every range lands, library", Lister::ALibrarySublayer, true}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const TfToken middleType(test.whereRangesLand ? "Middle" : "");
+        const TfToken movedType(test.whereRangesLand ? "Moved" : "");
+        const SdfPath top(test.whereRangesLand ? "/M" : "/Moved");
+        const auto editCost = [&](size_t prims) -> uint64_t {
+            const SdfLayerRefPtr first = SdfLayer::CreateAnonymous("move-first");
+            first->CreatePrimSpec(SdfPath("/First"), SdfSpecifierDef);
+            const SdfLayerRefPtr middle = SdfLayer::CreateAnonymous("move-middle");
+            middle->CreatePrimSpec(SdfPath("/M"), SdfSpecifierDef, middleType);
+            middle->CreatePrimSpec(SdfPath("/Moved"), SdfSpecifierDef, TfToken("Middle"));
+            const SdfLayerRefPtr moved = SdfLayer::CreateAnonymous("move-moved");
+            moved->CreatePrimSpec(top, SdfSpecifierOver, TfToken("Moved"));
+            moved->CreatePrimSpec(top.AppendChild(TfToken("FromMoved")), SdfSpecifierDef);
+            const SdfLayerRefPtr below = SdfLayer::CreateAnonymous("move-below");
+            below->CreatePrimSpec(top.AppendChild(TfToken("FromBelow")), SdfSpecifierDef);
+            moved->InsertSubLayerPath(below->GetIdentifier());
+            const SdfLayerRefPtr library = SdfLayer::CreateAnonymous("move-library");
+            library->CreatePrimSpec(SdfPath("/M"), SdfSpecifierDef);
+            library->SetDefaultPrim(TfToken("M"));
+            const UsdStageRefPtr stage = UsdStage::CreateInMemory("move-root");
+            const SdfLayerHandle root = stage->GetRootLayer();
+            const SdfLayerHandle holder = test.lister == Lister::ALibrarySublayer ? library : root;
+            holder->InsertSubLayerPath(middle->GetIdentifier(), -1);
+            holder->InsertSubLayerPath(moved->GetIdentifier(), -1);
+            if (test.lister != Lister::TheSameList)
+                holder->InsertSubLayerPath(first->GetIdentifier(), 0);
+            for (size_t i = 0; i < prims; ++i) {
+                stage->DefinePrim(SdfPath("/P" + std::to_string(i))).GetReferences().AddReference(library->GetIdentifier());
+                stage->DefinePrim(SdfPath("/Q" + std::to_string(i))).GetReferences().AddInternalReference(SdfPath("/M"));
+            }
+            // Where the records land: the prim itself in the root stack, a
+            // referencing prim's in the library's.
+            const SdfPath landed =
+                test.lister == Lister::ALibrarySublayer && test.whereRangesLand ? SdfPath("/P0") : top;
+            const TfToken passed = test.whereRangesLand ? middleType : TfToken("Middle");
+            if (test.lister != Lister::ALibrarySublayer || test.whereRangesLand) {
+                EXPECT_EQ(stage->GetPrimAtPath(landed).GetTypeName(), passed);
+            }
+            composesAsAFreshStage(stage, "before the move");
+            const SdfLayerHandle lister = test.lister == Lister::TheSameList ? holder : first;
+            const uint64_t before = Detail::compositionWork();
+            lister->InsertSubLayerPath(moved->GetIdentifier(), 0);
+            if (test.lister != Lister::ALibrarySublayer || test.whereRangesLand) {
+                EXPECT_EQ(stage->GetPrimAtPath(landed).GetTypeName(), TfToken("Moved"));
+                EXPECT_TRUE(stage->GetPrimAtPath(landed.AppendChild(TfToken("FromBelow"))));
+            }
+            const uint64_t cost = Detail::compositionWork() - before;
+            composesAsAFreshStage(stage, "after the move");
+            lister->RemoveSubLayerPath(0);
+            composesAsAFreshStage(stage, "after the listing is taken out again");
+            return cost;
+        };
+        const uint64_t few = editCost(8);
+        const uint64_t many = editCost(80);
+        if (!test.whereRangesLand) {
+            EXPECT_LT(many - std::min(many, few), 8u) << few << " with 8 prims, " << many << " with 80";
+        }
+    }
+}
+
 TEST(UsdArcDependenciesTest, AnArcEditThatComposesNothingAtManyPlacesLooksAtTheListsOnce)
 {
     // P prims each reference a library whose default prim's record sets
