@@ -547,25 +547,32 @@ void UsdArcDependencies::countChain(Range& reached, const Range& parent, const S
         reached.origins.countIn(std::move(sites));
         return;
     }
-    for (const ArcSite& site : sites)
-        countOrigin(reached, site, in);
+    countOrigins(reached, sites, in);
 }
 
-void UsdArcDependencies::countOrigin(Range& range, const ArcSite& site, bool in)
+void UsdArcDependencies::countOrigins(Range& range, const std::vector<ArcSite>& sites, bool in)
 {
     // A range without sites has no arcs to bring up to date (when it gets
     // some, they are followed with the origins it has then).
-    countCompositionWork();
-    if (!range.origins.count(site, in) || range.sites.empty())
+    countCompositionWork(sites.size());
+    std::vector<ArcSite> came;
+    for (const ArcSite& site : sites) {
+        if (range.origins.count(site, in))
+            came.push_back(site);
+    }
+    if (came.empty() || range.sites.empty())
         return;
-    // A site that comes into or goes out of a range's origins comes into or
-    // goes out of those of the ranges its arcs reach, moved down to the arcs'
-    // sites: a work list, as deep as the chains.
-    std::vector<std::pair<Range*, ArcSite>> changed{{&range, site}};
+    // The sites that come into or go out of a range's origins come into or
+    // go out of those of the ranges its arcs reach, moved down to the arcs'
+    // sites: a work list, as deep as the chains, each range's sites walked
+    // once for all the sites that came or went.
+    std::vector<std::pair<Range*, std::vector<ArcSite>>> changed;
+    changed.emplace_back(&range, std::move(came));
     while (!changed.empty()) {
-        auto [counted, origin] = std::move(changed.back());
+        auto [counted, origins] = std::move(changed.back());
         changed.pop_back();
-        (in ? counted->gained : counted->lost).push_back(origin);
+        std::vector<ArcSite>& noted = in ? counted->gained : counted->lost;
+        noted.insert(noted.end(), origins.begin(), origins.end());
         m_relinked[counted->depth].insert(counted->id);
         for (const auto& [path, arcSite] : counted->sites) {
             // Each range once per site: a site's arcs to one range count it
@@ -577,12 +584,44 @@ void UsdArcDependencies::countOrigin(Range& range, const ArcSite& site, bool in)
             }
             std::sort(reached.begin(), reached.end());
             reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
-            const ArcSite moved = movedTo(origin, counted->sourceRoot, path);
             countCompositionWork(reached.size() + 1);
+            if (reached.empty())
+                continue;
+            std::vector<ArcSite> moved;
+            moved.reserve(origins.size());
+            for (const ArcSite& origin : origins)
+                moved.push_back(movedTo(origin, counted->sourceRoot, path));
             for (const uint64_t id : reached) {
                 Range* next = this->range(id);
-                if (next && next->origins.count(moved, in) && !next->sites.empty())
-                    changed.emplace_back(next, moved);
+                if (!next)
+                    continue;
+                std::vector<ArcSite> nextCame;
+                if (next->origins.shared() && next->parents.size() == 1) {
+                    // One chain reaches it, through this site, and it still
+                    // shares the origins this range had when the chain came:
+                    // it shares them again as they are now, which costs the
+                    // same however many sites they hold (a copy of its own
+                    // would cost them all, at every range below).
+                    countCompositionWork();
+                    std::vector<bool> had;
+                    had.reserve(moved.size());
+                    for (const ArcSite& site : moved)
+                        had.push_back(next->origins.holds(site));
+                    next->origins.share(ArcSite{counted->stack->root(), path}, counted->origins, counted->sourceRoot,
+                                        path);
+                    for (size_t i = 0; i < moved.size(); ++i) {
+                        if (had[i] != next->origins.holds(moved[i]))
+                            nextCame.push_back(moved[i]);
+                    }
+                } else {
+                    countCompositionWork(moved.size());
+                    for (const ArcSite& site : moved) {
+                        if (next->origins.count(site, in))
+                            nextCame.push_back(site);
+                    }
+                }
+                if (!nextCame.empty() && !next->sites.empty())
+                    changed.emplace_back(next, std::move(nextCame));
             }
         }
     }

@@ -370,9 +370,10 @@ private:
     /// to those the chains reaching the range went through: the site and
     /// the parent's own, moved down to the site.
     void countChain(Range& reached, const Range& parent, const SdfPath& sitePath, bool in);
-    /// Counts a site in or out of those the chains reaching the range went
-    /// through, noting it when it came or went.
-    void countOrigin(Range& range, const ArcSite& site, bool in);
+    /// Counts sites in or out of those the chains reaching the range went
+    /// through, noting those that came or went, and brings the ranges below
+    /// up to date in turn.
+    void countOrigins(Range& range, const std::vector<ArcSite>& sites, bool in);
     /// Counts an arc of the site that began or ceased to be followed, or
     /// reaches another range, as the chains changed; notes its site while
     /// an arc edit runs.

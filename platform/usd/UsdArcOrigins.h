@@ -36,8 +36,12 @@ public:
     /// Counts in, at once, the site and the other's sites (each once, not
     /// moved).
     void countIn(const ArcSite& site, const ArcOrigins& other);
-    /// Becomes (it is empty) the site and the other's sites, moved down from
-    /// `root` to `path` (the site's path, at or below `root`), shared.
+    /// Whether it is still the chain shared when the range was reached (no
+    /// counted set of its own yet).
+    bool shared() const { return m_link != nullptr; }
+    /// Becomes the site and the other's sites, moved down from `root` to
+    /// `path` (the site's path, at or below `root`), shared; what it held
+    /// before is let go.
     void share(const ArcSite& site, const ArcOrigins& other, const SdfPath& root, const SdfPath& path);
     /// Each site held, once.
     std::vector<ArcSite> sites() const;

@@ -3994,3 +3994,63 @@ TEST(UsdArcDependenciesTest, AnArcEditThatComposesNothingAtManyPlacesLooksAtTheL
         EXPECT_LE(many, few + 16) << few << " units with 20 prims, " << many << " with 200";
     }
 }
+
+TEST(UsdArcDependenciesTest, ASecondChainIntoARangeOfManyArcsCostsAsTheDepthOfTheChainsGrows)
+{
+    // A prim reaches a model through a chain of D libraries; the model's
+    // default prim references one library and comes to reference a second,
+    // both of which reference a kit of parts, each part referencing a leaf.
+    // The second chain brings one site into the kit's range; the ranges its
+    // parts reach, each reached by one chain, share the kit's sites again
+    // rather than copying the D sites above them each, so that the edit
+    // costs as the depth grows, not as its square.
+    // Each stage is compared with a fresh one after the edit and after the
+    // arc is taken out again.
+    QuietWarnings quiet;
+    const auto editCost = [](size_t libraries, size_t parts) {
+        const auto library = [](const std::string& name) {
+            const UsdStageRefPtr made = UsdStage::CreateInMemory("second-chain-" + name);
+            made->SetDefaultPrim(made->DefinePrim(SdfPath("/M")));
+            return made;
+        };
+        const UsdStageRefPtr leaf = library("leaf");
+        leaf->DefinePrim(SdfPath("/M/Shape"));
+        const UsdStageRefPtr kit = library("kit");
+        for (size_t i = 0; i < parts; ++i)
+            kit->DefinePrim(SdfPath("/M/Part" + std::to_string(i))).GetReferences().AddReference(identifier(leaf));
+        const UsdStageRefPtr first = library("first");
+        first->GetDefaultPrim().GetReferences().AddReference(identifier(kit));
+        const UsdStageRefPtr second = library("second");
+        second->GetDefaultPrim().GetReferences().AddReference(identifier(kit));
+        const UsdStageRefPtr model = library("model");
+        model->GetDefaultPrim().GetReferences().AddReference(identifier(first));
+        std::vector<UsdStageRefPtr> chain;
+        for (size_t i = 0; i < libraries; ++i) {
+            chain.push_back(library("chain" + std::to_string(i)));
+            if (i > 0)
+                chain[i - 1]->GetDefaultPrim().GetReferences().AddReference(identifier(chain[i]));
+        }
+        chain.back()->GetDefaultPrim().GetReferences().AddReference(identifier(model));
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory("second-chain-stage");
+        stage->DefinePrim(SdfPath("/P")).GetReferences().AddReference(identifier(chain.front()));
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/Part0/Shape")));
+        const uint64_t before = Detail::compositionWork();
+        model->GetDefaultPrim().GetReferences().AddReference(identifier(second));
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/Part" + std::to_string(parts - 1) + "/Shape")));
+        const uint64_t cost = Detail::compositionWork() - before;
+        composesAsAFreshStage(stage, "after the second chain came");
+        // A part's leaf edited, and the second chain taken out again.
+        leaf->DefinePrim(SdfPath("/M/Detail"));
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/Part3/Detail")));
+        composesAsAFreshStage(stage, "after the leaf was edited");
+        model->GetDefaultPrim().GetReferences().RemoveReference(SdfReference(identifier(second)));
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/Part0/Shape")));
+        composesAsAFreshStage(stage, "after the second chain went");
+        return cost;
+    };
+    // Ten times the depth costs at most twelve times as much (a copy per
+    // range below costs the depth at each of them: 21 times as much).
+    const uint64_t shallow = editCost(4, 20);
+    const uint64_t deep = editCost(40, 20);
+    EXPECT_LE(deep, 12 * shallow) << shallow << " units below 4 libraries, " << deep << " below 40";
+}
