@@ -1950,8 +1950,9 @@ UsdArcDependencies::stackLayersChanged(const std::vector<StackLayers>& changes)
                     if (!site.surroundings)
                         continue;
                     countCompositionWork(layers.size());
+                    const SdfPath& at = path;
                     if (std::any_of(layers.begin(), layers.end(),
-                                    [&path](const SdfLayer* layer) { return layer->GetPrimData(path) != nullptr; }))
+                                    [&at](const SdfLayer* layer) { return layer->GetPrimData(at) != nullptr; }))
                         site.surroundings.reset();
                 }
             }
